@@ -1,0 +1,44 @@
+# Nivra: `make run` starts the app, `make test` runs every test.
+# Both install what is missing first and are quick when nothing is.
+
+BUILD_DIR ?= build
+BUILD_TYPE ?= Release
+JOBS ?= $(shell nproc)
+CMAKE_FLAGS := -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
+ifneq ($(CI),)
+CMAKE_FLAGS += -DNIVRA_WERROR=ON
+endif
+
+.PHONY: all setup page native build run test bench lint format clean
+
+all: build
+
+setup:
+	@scripts/setup.sh
+
+page: setup
+	@cd ui && npm run --silent build
+
+native: page
+	@cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(BUILD_DIR) -j $(JOBS)
+
+build: native
+
+run: build
+	@scripts/run.sh $(BUILD_DIR)/src/main/nivra
+
+test: build
+	@scripts/test.sh $(BUILD_DIR)
+
+bench: build
+	@scripts/bench.sh $(BUILD_DIR)
+
+lint: setup
+	@scripts/lint.sh $(BUILD_DIR)
+
+format:
+	@git ls-files '*.cpp' '*.hpp' | xargs clang-format -i
+
+clean:
+	rm -rf $(BUILD_DIR) ui/dist
