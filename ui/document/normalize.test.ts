@@ -92,7 +92,7 @@ describe('schema versions', () => {
     expect(JSON.stringify(stored)).toBe(before);
   });
 
-  it.each([[0], [-1], [1.5]])('refuses the version %s, which has no migration', (version) => {
+  it.each([[0], [-1], [1.5], [2.5]])('refuses the version %s, which has no migration', (version) => {
     expect(() => normalize({ version })).toThrow(
       `This data has an unknown schema version (${version}) and cannot be opened.`,
     );

@@ -27,8 +27,9 @@ export function unknownSchemaMessage(version: number): string {
 function storedVersion(document: JsonObject): number {
   const { version } = document;
   if (typeof version !== 'number') return 1;
-  if (version > SCHEMA_VERSION) throw new DocumentVersionError(newerSchemaMessage(version));
+  // A fraction is no schema at all, not even a newer one.
   if (!Number.isInteger(version) || version < 1) throw new DocumentVersionError(unknownSchemaMessage(version));
+  if (version > SCHEMA_VERSION) throw new DocumentVersionError(newerSchemaMessage(version));
   return version;
 }
 
