@@ -37,8 +37,19 @@ describe('storage backends', () => {
     full.setItem = () => { throw new Error('The quota has been exceeded.'); };
     vi.stubGlobal('localStorage', full);
     await expect(browserBackend.save('x')).rejects.toThrow('The quota has been exceeded.');
+  });
+
+  it('finds nothing to load or remove without local storage, and cannot save there', async () => {
     vi.stubGlobal('localStorage', undefined);
-    await expect(browserBackend.load()).rejects.toThrow('This browser offers no local storage for your data.');
+    expect(await browserBackend.load()).toBeUndefined();
+    await browserBackend.clear();
+    await expect(browserBackend.save('x')).rejects.toThrow('This browser offers no local storage for your data.');
+    Object.defineProperty(globalThis, 'localStorage', {
+      configurable: true,
+      get: () => { throw new Error('The operation is insecure.'); },
+    });
+    expect(await browserBackend.load()).toBeUndefined();
+    Reflect.deleteProperty(globalThis, 'localStorage');
   });
 
   it('calls the three host commands in desktop mode', async () => {

@@ -32,27 +32,33 @@ export const encryptedBackend: StorageBackend = {
   },
 };
 
-function localStorageArea(): Storage {
-  const area = (globalThis as { localStorage?: Storage }).localStorage;
-  if (!area) throw new Error('This browser offers no local storage for your data.');
-  return area;
+/** The page's local storage, or undefined where the browser offers none or refuses access. */
+function localStorageArea(): Storage | undefined {
+  try {
+    return (globalThis as { localStorage?: Storage | null }).localStorage ?? undefined;
+  } catch {
+    return undefined;
+  }
 }
 
 // Local storage works synchronously; the functions are async so that its
-// failures (a full quota, storage turned off) arrive as rejections.
+// failures (a full quota) arrive as rejections. Without local storage nothing
+// can be stored there, so there is nothing to load or remove either.
 export const browserBackend: StorageBackend = {
   kind: 'browser',
   // eslint-disable-next-line @typescript-eslint/require-await
   async load() {
-    return localStorageArea().getItem(LOCAL_STORAGE_KEY) ?? undefined;
+    return localStorageArea()?.getItem(LOCAL_STORAGE_KEY) ?? undefined;
   },
   // eslint-disable-next-line @typescript-eslint/require-await
   async save(text) {
-    localStorageArea().setItem(LOCAL_STORAGE_KEY, text);
+    const area = localStorageArea();
+    if (!area) throw new Error('This browser offers no local storage for your data.');
+    area.setItem(LOCAL_STORAGE_KEY, text);
   },
   // eslint-disable-next-line @typescript-eslint/require-await
   async clear() {
-    localStorageArea().removeItem(LOCAL_STORAGE_KEY);
+    localStorageArea()?.removeItem(LOCAL_STORAGE_KEY);
   },
 };
 
