@@ -1,8 +1,10 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { setDesktopHostForTests } from '../page/host';
 import { defaultAppData } from './defaults';
 import { DocumentKeeper, SAVE_DELAY_MS, type DocumentState } from './keeper';
 import type { PageLifecycle } from './pageLifecycle';
 import { loadAppData, saveAppData } from './persistence';
+import { LOCAL_STORAGE_KEY } from './storage';
 import { MemoryBackend } from './testBackends';
 import { FIXED_NOW } from './testFixtures';
 import type { AppData } from './types';
@@ -201,5 +203,37 @@ describe('DocumentKeeper', () => {
     await vi.advanceTimersByTimeAsync(0);
     expect(savedProviders(backend)).toEqual(['last']);
     expect(page.listeners.size).toBe(0);
+  });
+
+  it('in desktop mode moves a browser copy in through the host and saves every change there', async () => {
+    const commands: string[] = [];
+    let dataFile: string | null = null;
+    setDesktopHostForTests({
+      invoke: (command, args) => {
+        commands.push(command);
+        if (command === 'save_data') dataFile = (args as { json: string }).json;
+        return Promise.resolve(command === 'load_data' ? dataFile : null);
+      },
+      listen: () => () => undefined,
+    });
+    const browserCopy = new Map([[LOCAL_STORAGE_KEY, JSON.stringify({ version: 2, settings: { provider: 'ollama' } })]]);
+    vi.stubGlobal('localStorage', {
+      getItem: (key: string) => browserCopy.get(key) ?? null,
+      removeItem: (key: string) => browserCopy.delete(key),
+    });
+    try {
+      const keeper = new DocumentKeeper({ lifecycle: new FakePage() });
+      keeper.start();
+      await vi.advanceTimersByTimeAsync(0);
+      expect(readyData(keeper.state)?.settings.provider).toBe('ollama');
+      expect(browserCopy.size).toBe(0);
+      keeper.setData(rename('mock'));
+      await vi.advanceTimersByTimeAsync(SAVE_DELAY_MS);
+      expect(commands).toEqual(['load_data', 'save_data', 'save_data']);
+      expect(dataFile).toBe(JSON.stringify(readyData(keeper.state)));
+    } finally {
+      setDesktopHostForTests(undefined);
+      vi.unstubAllGlobals();
+    }
   });
 });
