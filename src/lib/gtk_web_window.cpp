@@ -208,6 +208,11 @@ class GtkWebWindow final : public WebWindow {
         auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(value));
         try {
             GString text(jsc_value_to_json(value, 0));
+            if (!text) {
+                // Not expressible as JSON (a cycle, a BigInt): refused below as
+                // an empty message; the conversion's exception must not linger.
+                jsc_context_clear_exception(jsc_value_get_context(value));
+            }
             self->on_message_(
                 text ? text.get() : "",
                 [pending](const Result<nlohmann::json>& result) { pending->answer(result); });
