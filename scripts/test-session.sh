@@ -12,6 +12,8 @@ trap 'rm -rf "$test_home"' EXIT
 export HOME=$test_home XDG_DATA_HOME=$test_home/.local/share XDG_CONFIG_HOME=$test_home/.config
 export NIVRA_TEST_KEYRING_PASSWORD=nivra-test
 export NIVRA_BINARY=$build/src/main/nivra
+# No accessibility bus for the windows under test (it only adds noise).
+export NO_AT_BRIDGE=1
 mkdir -p "$XDG_DATA_HOME" "$XDG_CONFIG_HOME"
 printf %s "$NIVRA_TEST_KEYRING_PASSWORD" | gnome-keyring-daemon --unlock --components=secrets >/dev/null
 
