@@ -164,7 +164,8 @@ int run(int argc, char** argv) {
     if (options->dev_server) {
         config.start_uri = dev_server_url;
         config.allowed_prefixes.emplace_back(dev_server_url);
-        config.bridge_patterns.push_back(std::string(dev_server_url) + "*");
+        // Script patterns carry no port; navigation above already pins it.
+        config.bridge_patterns.emplace_back("http://127.0.0.1/*");
     }
     config.files = context->files;
     config.html_policy = csp::production;
