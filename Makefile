@@ -35,7 +35,9 @@ test: build
 bench: build
 	@scripts/bench.sh $(BUILD_DIR)
 
+# clang-tidy reads the compile commands of a configured build.
 lint: setup
+	@cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS) >/dev/null
 	@scripts/lint.sh $(BUILD_DIR)
 
 format:
