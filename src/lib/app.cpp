@@ -30,7 +30,9 @@ namespace {
 
 constexpr int failed_status = 101;
 constexpr std::size_t context_stack_size = std::size_t{8} << 20U;
-constexpr std::size_t worker_count = 4;
+// Model downloads and chats block their worker for minutes; eight leave room
+// for a download beside several chats.
+constexpr std::size_t worker_count = 8;
 constexpr const char* app_origin = "nivra://localhost/";
 constexpr const char* dev_server_url = "http://127.0.0.1:5173/";
 
