@@ -20,5 +20,5 @@ printf %s "$NIVRA_TEST_KEYRING_PASSWORD" | gnome-keyring-daemon --unlock --compo
 status=0
 (cd ui && npx vitest run) || status=1
 (cd ui && npx vitest run --config vitest.e2e.config.ts --passWithNoTests) || status=1
-ctest --test-dir "$build" --output-on-failure --timeout 600 || status=1
+ctest --test-dir "$build" --output-on-failure --no-tests=error --timeout 600 || status=1
 exit $status
