@@ -33,7 +33,6 @@ constexpr std::size_t context_stack_size = std::size_t{8} << 20U;
 // Model downloads and chats block their worker for minutes; eight leave room
 // for a download beside several chats.
 constexpr std::size_t worker_count = 8;
-constexpr const char* app_origin = "nivra://localhost/";
 constexpr const char* dev_server_url = "http://127.0.0.1:5173/";
 
 #ifdef NIVRA_DEV_SERVER_OPTION
@@ -160,9 +159,9 @@ int run(int argc, char** argv) {
     bridge::Bridge bridge(context->token, std::move(commands), main_loop, pool, events);
 
     shell::WindowConfig config;
-    config.start_uri = app_origin;
-    config.allowed_prefixes = {app_origin};
-    config.bridge_patterns = {std::string(app_origin) + "*"};
+    config.start_uri = page::origin;
+    config.allowed_prefixes = {std::string(page::origin)};
+    config.bridge_patterns = {std::string(page::origin) + "*"};
     if (options->dev_server) {
         config.start_uri = dev_server_url;
         config.allowed_prefixes.emplace_back(dev_server_url);

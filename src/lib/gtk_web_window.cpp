@@ -23,7 +23,7 @@ using GObjectPtr = std::unique_ptr<T, GObjectUnref>;
 struct GFree {
     void operator()(gpointer memory) const { g_free(memory); }
 };
-using GString = std::unique_ptr<char, GFree>;
+using GText = std::unique_ptr<char, GFree>;
 
 class GtkMainLoop final : public MainLoop {
   public:
@@ -96,7 +96,9 @@ class GtkWebWindow final : public WebWindow {
         minimum.min_height = window::min_height;
         gtk_window_set_geometry_hints(GTK_WINDOW(window_), nullptr, &minimum, GDK_HINT_MIN_SIZE);
         g_signal_connect(window_, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer self) {
+                             // The view goes with the window; late events find neither.
                              static_cast<GtkWebWindow*>(self)->window_ = nullptr;
+                             static_cast<GtkWebWindow*>(self)->view_ = nullptr;
                              gtk_main_quit();
                          }),
                          this);
@@ -124,11 +126,12 @@ class GtkWebWindow final : public WebWindow {
         // Ephemeral: the document lives in the host's encrypted file, so
         // nothing of the webview's (cache, storage) needs to reach the disk.
         GObjectPtr<WebKitWebContext> context(webkit_web_context_new_ephemeral());
-        webkit_web_context_register_uri_scheme(context.get(), "nivra", &GtkWebWindow::serve, this,
-                                               nullptr);
+        const std::string scheme(page::scheme);
+        webkit_web_context_register_uri_scheme(context.get(), scheme.c_str(), &GtkWebWindow::serve,
+                                               this, nullptr);
         auto* security = webkit_web_context_get_security_manager(context.get());
-        webkit_security_manager_register_uri_scheme_as_secure(security, "nivra");
-        webkit_security_manager_register_uri_scheme_as_cors_enabled(security, "nivra");
+        webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
+        webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
         if (config_.automation == Automation::On) {
             webkit_web_context_set_automation_allowed(context.get(), TRUE);
             g_signal_connect(context.get(), "automation-started",
@@ -207,7 +210,7 @@ class GtkWebWindow final : public WebWindow {
         auto* self = static_cast<GtkWebWindow*>(data);
         auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(value));
         try {
-            GString text(jsc_value_to_json(value, 0));
+            GText text(jsc_value_to_json(value, 0));
             if (!text) {
                 // Not expressible as JSON (a cycle, a BigInt): refused below as
                 // an empty message; the conversion's exception must not linger.
@@ -227,7 +230,7 @@ class GtkWebWindow final : public WebWindow {
         const auto* self = static_cast<GtkWebWindow*>(data);
         const char* uri = webkit_uri_scheme_request_get_uri(request);
         const auto file =
-            std::strncmp(uri, "nivra://localhost/", 18) == 0
+            std::string_view(uri).starts_with(page::origin)
                 ? page::resolve(self->config_.files, webkit_uri_scheme_request_get_path(request))
                 : std::nullopt;
         if (!file) {

@@ -11,6 +11,10 @@
 // The page's build output, compiled into the binary Brotli-compressed.
 namespace nivra::page {
 
+// Where the window finds the embedded page.
+inline constexpr std::string_view scheme = "nivra";
+inline constexpr std::string_view origin = "nivra://localhost/";
+
 struct EmbeddedFile {
     std::string_view path;  // relative to the page root, e.g. "assets/index-x.js"
     std::span<const unsigned char> brotli;
