@@ -96,18 +96,27 @@ describe('the command bridge', () => {
     expect(await invoke('load_data', {})).toEqual({ ok: true, value: null });
   });
 
-  it('delivers events emitted from a worker in order', async () => {
+  it('delivers events emitted from a worker in order until the listener unsubscribes', async () => {
     const result = (await session.executeAsync(`
       const done = arguments[0];
       const seen = [];
       const stop = window.__nivraHost.listen('ollama-pull-progress', (e) => seen.push(e.payload.completed));
-      window.__nivraHost.invoke('__test_emit', { count: 2000 }).then((count) => {
-        const wait = () => seen.length >= count ? (stop(), done({ count, seen })) : setTimeout(wait, 10);
-        wait();
-      }, (e) => done(String(e)));
-    `)) as { count: number; seen: number[] };
+      const host = window.__nivraHost;
+      const settle = () => new Promise((r) => setTimeout(r, 200));
+      (async () => {
+        const count = await host.invoke('__test_emit', { count: 2000 });
+        while (seen.length < count) await new Promise((r) => setTimeout(r, 10));
+        await settle();
+        const received = seen.length;
+        stop();
+        await host.invoke('__test_emit', { count: 5 });
+        await settle();
+        done({ count, seen, received, afterStop: seen.length });
+      })().catch((e) => done(String(e)));
+    `)) as { count: number; seen: number[]; received: number; afterStop: number };
     expect(result.count).toBe(2000);
     expect(result.seen).toEqual(Array.from({ length: 2000 }, (_, i) => i));
+    expect(result.afterStop).toBe(result.received);
   });
 });
 
