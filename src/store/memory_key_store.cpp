@@ -1,0 +1,43 @@
+#include "store/memory_key_store.hpp"
+
+#include "store/key_encoding.hpp"
+
+namespace nivra::store {
+
+MemoryKeyStore::MemoryKeyStore(std::shared_ptr<MemoryKeyring> keyring)
+    : keyring_(std::move(keyring)) {}
+
+Result<std::optional<EncryptionKey>> MemoryKeyStore::get() {
+    ++keyring_->get_calls;
+    if (keyring_->get_error) {
+        return failure(*keyring_->get_error);
+    }
+    if (!keyring_->password) {
+        return std::nullopt;
+    }
+    auto key = decode_key(*keyring_->password);
+    if (!key) {
+        return failure(std::move(key.error()));
+    }
+    return std::optional<EncryptionKey>(*key);
+}
+
+Status MemoryKeyStore::set(const EncryptionKey& key) {
+    ++keyring_->set_calls;
+    if (keyring_->set_error) {
+        return failure(*keyring_->set_error);
+    }
+    keyring_->password = encode_hex(key);
+    return {};
+}
+
+Status MemoryKeyStore::remove() {
+    ++keyring_->remove_calls;
+    if (keyring_->remove_error) {
+        return failure(*keyring_->remove_error);
+    }
+    keyring_->password.reset();
+    return {};
+}
+
+}  // namespace nivra::store
