@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "store/key_encoding.hpp"
+#include "store/secret_schema.hpp"
 #include "store/utf8.hpp"
 
 namespace nivra::store {
@@ -36,20 +37,6 @@ using ValuePtr = std::unique_ptr<SecretValue, SecretValueUnref>;
 
 constexpr std::string_view keyring_locked = "the keyring is locked";
 constexpr const char* item_label = "Nivra data encryption key";
-
-// The generic-password schema of secret-tool, matched by attributes only, so
-// the item can be inspected with `secret-tool lookup service … account …`.
-const SecretSchema* generic_schema() {
-    static const SecretSchema schema = [] {
-        SecretSchema generic{};
-        generic.name = "org.freedesktop.Secret.Generic";
-        generic.flags = SECRET_SCHEMA_DONT_MATCH_NAME;
-        generic.attributes[0] = {"service", SECRET_SCHEMA_ATTRIBUTE_STRING};
-        generic.attributes[1] = {"account", SECRET_SCHEMA_ATTRIBUTE_STRING};
-        return generic;
-    }();
-    return &schema;
-}
 
 // Collects the out-parameter of a GLib call into an owning pointer.
 class ErrorSlot {
@@ -145,7 +132,7 @@ Status create_item(const Entry& entry, SecretValue* value, const Failed& failed)
     if (secret_collection_get_locked(collection.get()) != FALSE) {
         return failed(std::string(keyring_locked));
     }
-    const ItemPtr item(secret_item_create_sync(collection.get(), generic_schema(),
+    const ItemPtr item(secret_item_create_sync(collection.get(), generic_password_schema(),
                                                entry.attributes.get(), item_label, value,
                                                SECRET_ITEM_CREATE_REPLACE, nullptr, error.out()));
     if (error.failed()) {

@@ -9,6 +9,7 @@
 
 #include "store/encrypted_store.hpp"
 #include "store/key_encoding.hpp"
+#include "store/secret_schema.hpp"
 #include "temp_dir.hpp"
 
 // These tests use a real gnome-keyring: ctest runs each one through
@@ -29,23 +30,12 @@ EncryptionKey key_of(std::uint8_t fill) {
     return key;
 }
 
-const SecretSchema* generic_schema() {
-    static const SecretSchema schema = [] {
-        SecretSchema generic{};
-        generic.name = "org.freedesktop.Secret.Generic";
-        generic.flags = SECRET_SCHEMA_DONT_MATCH_NAME;
-        generic.attributes[0] = {"service", SECRET_SCHEMA_ATTRIBUTE_STRING};
-        generic.attributes[1] = {"account", SECRET_SCHEMA_ATTRIBUTE_STRING};
-        return generic;
-    }();
-    return &schema;
-}
-
 // What the keyring itself holds for our item, read past the store.
 std::optional<std::string> raw_password() {
     GError* error = nullptr;
-    gchar* password = secret_password_lookup_sync(generic_schema(), nullptr, &error, "service",
-                                                  service_name, "account", account_name, nullptr);
+    gchar* password =
+        secret_password_lookup_sync(generic_password_schema(), nullptr, &error, "service",
+                                    service_name, "account", account_name, nullptr);
     EXPECT_EQ(error, nullptr);
     if (password == nullptr) {
         return std::nullopt;
@@ -57,8 +47,8 @@ std::optional<std::string> raw_password() {
 
 void store_raw_password(const std::string& password) {
     GError* error = nullptr;
-    ASSERT_TRUE(secret_password_store_sync(generic_schema(), SECRET_COLLECTION_DEFAULT, "test",
-                                           password.c_str(), nullptr, &error, "service",
+    ASSERT_TRUE(secret_password_store_sync(generic_password_schema(), SECRET_COLLECTION_DEFAULT,
+                                           "test", password.c_str(), nullptr, &error, "service",
                                            service_name, "account", account_name, nullptr));
 }
 
