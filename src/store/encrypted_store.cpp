@@ -47,7 +47,33 @@ FileState probe(const fs::path& path) {
     return {Presence::unknown, last_error_text()};
 }
 
-Result<std::string> read_whole_file(const fs::path& path) {
+// Reads until `size` bytes are in or the file ends; the count read, or -1.
+ssize_t read_up_to(int fd, char* into, std::size_t size) {
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t got = ::read(fd, into + done, size - done);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            return -1;
+        }
+        if (got == 0) {
+            break;
+        }
+        done += static_cast<std::size_t>(got);
+    }
+    return static_cast<ssize_t>(done);
+}
+
+// The data file split where the cipher needs it: the header apart, so the
+// rest can be decrypted where it lies without another whole-size buffer.
+struct DataFile {
+    std::string header;  // up to header_size bytes
+    std::string sealed;  // ciphertext then tag
+};
+
+Result<DataFile> read_data_file(const fs::path& path) {
     const auto could_not_read = [&] {
         return failure("Could not read " + path.string() + ": " + last_error_text());
     };
@@ -56,27 +82,27 @@ Result<std::string> read_whole_file(const fs::path& path) {
     if (!fd.valid() || ::fstat(fd.get(), &info) != 0) {
         return could_not_read();
     }
-    std::string content(static_cast<std::size_t>(std::max<off_t>(info.st_size, 0)), '\0');
-    std::size_t filled = 0;
-    for (;;) {
-        if (filled == content.size()) {
-            // The file may have grown since fstat; read to its real end.
-            content.resize(content.size() + 4096);
-        }
-        const ssize_t got = ::read(fd.get(), content.data() + filled, content.size() - filled);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got < 0) {
-            return could_not_read();
-        }
-        if (got == 0) {
-            break;
-        }
-        filled += static_cast<std::size_t>(got);
+    DataFile file;
+    bool failed = false;
+    const auto fill = [&](std::string& into, std::size_t size) {
+        const std::size_t kept = into.size();
+        into.resize(kept + size);
+        const ssize_t got = read_up_to(fd.get(), into.data() + kept, size);
+        failed = got < 0;
+        into.resize(kept + static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
+    };
+    fill(file.header, header_size);
+    const auto size = static_cast<std::size_t>(std::max<off_t>(info.st_size, 0));
+    fill(file.sealed, size > header_size ? size - header_size : 0);
+    // The file may have grown since fstat: read on to its real end.
+    for (std::size_t before = 0; !failed && before != file.sealed.size();) {
+        before = file.sealed.size();
+        fill(file.sealed, 64 * 1024);
     }
-    content.resize(filled);
-    return content;
+    if (failed) {
+        return could_not_read();
+    }
+    return file;
 }
 
 }  // namespace
@@ -92,7 +118,7 @@ Result<std::optional<std::string>> EncryptedStore::load() {
     if (state.presence == Presence::unknown) {
         return failure("Could not read " + data_file_.string() + ": " + state.error);
     }
-    auto file = read_whole_file(data_file_);
+    auto file = read_data_file(data_file_);
     if (!file) {
         return failure(std::move(file.error()));
     }
@@ -105,22 +131,22 @@ Result<std::optional<std::string>> EncryptedStore::load() {
             "The encryption key for your Nivra data is missing from the system keychain. The data "
             "file was left untouched.");
     }
-    const std::string_view content = *file;
-    if (content.size() < header_size || !content.starts_with(magic)) {
+    const std::string_view header = file->header;
+    if (header.size() < header_size || !header.starts_with(magic)) {
         return failure("The data file is not a Nivra encrypted store.");
     }
     Nonce nonce{};
-    std::ranges::copy(bytes_of(content.substr(magic.size(), nonce_size)), nonce.begin());
-    auto text = open(**key, nonce, bytes_of(magic), bytes_of(content.substr(header_size)));
-    if (!text) {
+    std::memcpy(nonce.data(), header.data() + magic.size(), nonce.size());
+    std::string& text = file->sealed;
+    if (!open_in_place(**key, nonce, bytes_of(magic), text)) {
         return failure(
             "Could not decrypt your Nivra data: the key does not match or the file is damaged. The "
             "file was left untouched.");
     }
-    if (!is_valid_utf8(*text)) {
+    if (!is_valid_utf8(text)) {
         return failure("Decrypted data is not valid text.");
     }
-    return std::optional<std::string>(std::move(*text));
+    return std::optional<std::string>(std::move(text));
 }
 
 Status EncryptedStore::save(std::string_view text) {

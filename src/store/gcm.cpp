@@ -61,15 +61,21 @@ Status seal(const EncryptionKey& key, const Nonce& nonce,
     return sink(tag);
 }
 
-std::optional<std::string> open(const EncryptionKey& key, const Nonce& nonce,
-                                std::span<const std::uint8_t> associated_data,
-                                std::span<const std::uint8_t> sealed) {
+bool open_in_place(const EncryptionKey& key, const Nonce& nonce,
+                   std::span<const std::uint8_t> associated_data, std::string& sealed) {
+    const auto reject = [&] {
+        // Never leave unauthenticated plaintext lying around in memory.
+        OPENSSL_cleanse(sealed.data(), sealed.size());
+        sealed.clear();
+        return false;
+    };
     if (sealed.size() < tag_size) {
-        return std::nullopt;
+        return reject();
     }
-    std::span<const std::uint8_t> ciphertext = sealed.first(sealed.size() - tag_size);
+    const std::size_t length = sealed.size() - tag_size;
+    auto* bytes = reinterpret_cast<std::uint8_t*>(sealed.data());
     std::array<std::uint8_t, tag_size> tag{};
-    std::ranges::copy(sealed.last(tag_size), tag.begin());
+    std::copy_n(bytes + length, tag_size, tag.begin());
 
     const CipherContext context = new_context();
     int written = 0;
@@ -78,28 +84,23 @@ std::optional<std::string> open(const EncryptionKey& key, const Nonce& nonce,
             1 ||
         EVP_DecryptUpdate(context.get(), nullptr, &written, associated_data.data(),
                           as_int(associated_data.size())) != 1) {
-        return std::nullopt;
+        return reject();
     }
-    std::string plaintext(ciphertext.size(), '\0');
-    auto* out = reinterpret_cast<std::uint8_t*>(plaintext.data());
-    bool ok = true;
-    while (ok && !ciphertext.empty()) {
-        const std::size_t take = std::min(ciphertext.size(), open_slice);
-        ok = EVP_DecryptUpdate(context.get(), out, &written, ciphertext.data(), as_int(take)) == 1;
-        out += written;
-        ciphertext = ciphertext.subspan(take);
+    for (std::size_t at = 0; at < length;) {
+        const std::size_t take = std::min(length - at, open_slice);
+        if (EVP_DecryptUpdate(context.get(), bytes + at, &written, bytes + at, as_int(take)) != 1) {
+            return reject();
+        }
+        at += take;
     }
     std::array<std::uint8_t, EVP_MAX_BLOCK_LENGTH> last{};
-    ok = ok &&
-         EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_TAG, as_int(tag.size()), tag.data()) ==
-             1 &&
-         EVP_DecryptFinal_ex(context.get(), last.data(), &written) == 1;
-    if (!ok) {
-        // Never leave unauthenticated plaintext lying around in memory.
-        OPENSSL_cleanse(plaintext.data(), plaintext.size());
-        return std::nullopt;
+    if (EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_TAG, as_int(tag.size()), tag.data()) !=
+            1 ||
+        EVP_DecryptFinal_ex(context.get(), last.data(), &written) != 1) {
+        return reject();
     }
-    return plaintext;
+    sealed.resize(length);
+    return true;
 }
 
 }  // namespace nivra::store

@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <span>
 #include <string>
 
@@ -28,10 +27,11 @@ using ByteSink = std::function<Status(std::span<const std::uint8_t>)>;
                           std::span<const std::uint8_t> associated_data,
                           std::span<const std::uint8_t> plaintext, const ByteSink& sink);
 
-// Decrypts ciphertext-then-tag; empty when authentication fails (wrong key,
-// damaged bytes, or too short to hold a tag).
-[[nodiscard]] std::optional<std::string> open(const EncryptionKey& key, const Nonce& nonce,
-                                              std::span<const std::uint8_t> associated_data,
-                                              std::span<const std::uint8_t> sealed);
+// Decrypts ciphertext-then-tag where it lies: on success `sealed` holds the
+// plaintext. False when authentication fails (wrong key, damaged bytes, or
+// too short to hold a tag); `sealed` is then wiped.
+[[nodiscard]] bool open_in_place(const EncryptionKey& key, const Nonce& nonce,
+                                 std::span<const std::uint8_t> associated_data,
+                                 std::string& sealed);
 
 }  // namespace nivra::store

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace nivra::store {
 
@@ -61,9 +62,16 @@ std::size_t sequence_length(std::string_view text, std::size_t at) {
 }  // namespace
 
 bool is_valid_utf8(std::string_view text) {
+    constexpr std::uint64_t high_bits = 0x8080808080808080ULL;
     std::size_t at = 0;
     while (at < text.size()) {
-        // Runs of ASCII are the common case in JSON text.
+        // JSON text is mostly ASCII: skip it eight bytes at a time.
+        std::uint64_t word = 0;
+        if (text.size() - at >= sizeof word &&
+            (std::memcpy(&word, text.data() + at, sizeof word), (word & high_bits) == 0)) {
+            at += sizeof word;
+            continue;
+        }
         if (static_cast<unsigned char>(text[at]) < 0x80U) {
             ++at;
             continue;
