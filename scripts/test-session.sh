@@ -10,6 +10,7 @@ trap 'rm -rf "$test_home"' EXIT
 export HOME=$test_home XDG_DATA_HOME=$test_home/.local/share XDG_CONFIG_HOME=$test_home/.config
 export NIVRA_TEST_KEYRING_PASSWORD=nivra-test
 export npm_config_cache=${npm_config_cache:-/root/.npm}
+export NIVRA_BINARY=$build/src/main/nivra
 mkdir -p "$XDG_DATA_HOME" "$XDG_CONFIG_HOME"
 printf %s "$NIVRA_TEST_KEYRING_PASSWORD" | gnome-keyring-daemon --unlock --components=secrets >/dev/null
 
