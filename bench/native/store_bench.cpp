@@ -2,7 +2,9 @@
 // sync + rename (and a plain read) of the same number of bytes, measured in
 // the same run and interleaved so both see the same disk.
 //
-//   nivra-store-bench WORK_DIR
+//   nivra-store-bench WORK_DIR             the table
+//   nivra-store-bench WORK_DIR --saves     "bytes median_ms" of store saves only,
+//                                          the baseline of the page benchmark
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -13,6 +15,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "store/encrypted_store.hpp"
@@ -85,8 +88,9 @@ struct Size {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: nivra-store-bench WORK_DIR\n");
+    const bool saves_only = argc == 3 && std::string_view(argv[2]) == "--saves";
+    if (argc != 2 && !saves_only) {
+        std::fprintf(stderr, "usage: nivra-store-bench WORK_DIR [--saves]\n");
         return 2;
     }
     const fs::path work = argv[1];
@@ -101,8 +105,10 @@ int main(int argc, char** argv) {
 
     const Size sizes[] = {
         {"1 KB", 1024, 41}, {"1 MB", 1 << 20, 15}, {"10 MB", 10 << 20, 7}, {"50 MB", 50 << 20, 5}};
-    std::printf("%-6s %12s %12s %7s %12s %12s %7s\n", "size", "store save", "plain write", "ratio",
-                "store load", "plain read", "ratio");
+    if (!saves_only) {
+        std::printf("%-6s %12s %12s %7s %12s %12s %7s\n", "size", "store save", "plain write",
+                    "ratio", "store load", "plain read", "ratio");
+    }
     for (const Size& size : sizes) {
         const std::string text = document_of(size.bytes);
         const std::string same_bytes(size.bytes + 39, 'x');  // what the store writes
@@ -117,6 +123,9 @@ int main(int argc, char** argv) {
                 return 1;
             }
             saves.push_back(milliseconds_since(start));
+            if (saves_only) {
+                continue;
+            }
 
             start = Clock::now();
             if (!plain_replace(plain_file, same_bytes)) {
@@ -138,11 +147,18 @@ int main(int argc, char** argv) {
             reads.push_back(milliseconds_since(start));
         }
         const double save = median(saves);
+        if (saves_only) {
+            std::printf("%zu %.3f\n", size.bytes, save);
+            continue;
+        }
         const double write = median(writes);
         const double load = median(loads);
         const double read = median(reads);
         std::printf("%-6s %9.2f ms %9.2f ms %6.2fx %9.2f ms %9.2f ms %6.2fx\n", size.label, save,
                     write, save / write, load, read, load / read);
+    }
+    if (saves_only) {
+        return 0;
     }
     std::printf("(medians; goals: store save <= 1.5x plain at 10 MB, <= 1.3x at 50 MB)\n");
     return 0;

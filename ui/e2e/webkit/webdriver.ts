@@ -102,6 +102,8 @@ export class NivraSession {
   execute(script: string, ...args: unknown[]): Promise<unknown> { return this.command('POST', '/execute/sync', { script, args }); }
   /** The script's last argument is the callback that ends it. */
   executeAsync(script: string, ...args: unknown[]): Promise<unknown> { return this.command('POST', '/execute/async', { script, args }); }
+  /** How long an `executeAsync` script may run (WebDriver's default is 30 s). */
+  setScriptTimeout(ms: number): Promise<unknown> { return this.command('POST', '/timeouts', { script: ms }); }
   /** Calls a host command from the page. */
   async invoke(command: string, args: unknown): Promise<Answer> {
     return (await this.executeAsync(invokeInPage, command, args)) as Answer;
