@@ -127,7 +127,13 @@ Status create_item(const Entry& entry, SecretValue* value, const Failed& failed)
         return failed(error.message());
     }
     if (!collection) {
-        return failed("there is no default keyring");
+        // No default keyring yet: the Secret Service makes one (it may ask the user).
+        if (secret_password_storev_binary_sync(generic_password_schema(), entry.attributes.get(),
+                                               SECRET_COLLECTION_DEFAULT, item_label, value,
+                                               nullptr, error.out()) == FALSE) {
+            return failed(error.message());
+        }
+        return {};
     }
     if (secret_collection_get_locked(collection.get()) != FALSE) {
         return failed(std::string(keyring_locked));
