@@ -65,9 +65,21 @@ Status write_atomically(const fs::path& path, const ContentWriter& produce) {
     if (!fd.valid()) {
         return could_not_write();
     }
+    // Large content starts going to the device while the rest is still
+    // being produced, so the final data sync has little left to wait for.
+    constexpr off_t writeback_step = off_t{4} << 20U;
+    off_t written_total = 0;
+    off_t sent_to_device = 0;
     const ByteSink write = [&](std::span<const std::uint8_t> bytes) -> Status {
         if (auto written = write_all(fd.get(), bytes); !written) {
             return failure("Could not write " + temporary.string() + ": " + written.error());
+        }
+        written_total += static_cast<off_t>(bytes.size());
+        if (written_total - sent_to_device >= writeback_step) {
+            // Only a hint: the data sync below is what guarantees durability.
+            (void)::sync_file_range(fd.get(), sent_to_device, written_total - sent_to_device,
+                                    SYNC_FILE_RANGE_WRITE);
+            sent_to_device = written_total;
         }
         return {};
     };
