@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include "store/atomic_write.hpp"
 #include "store/gcm.hpp"
@@ -94,10 +95,13 @@ Result<DataFile> read_data_file(const fs::path& path) {
     fill(file.header, header_size);
     const auto size = static_cast<std::size_t>(std::max<off_t>(info.st_size, 0));
     fill(file.sealed, size > header_size ? size - header_size : 0);
-    // The file may have grown since fstat: read on to its real end.
-    for (std::size_t before = 0; !failed && before != file.sealed.size();) {
-        before = file.sealed.size();
-        fill(file.sealed, 64 * 1024);
+    // The file may have grown since fstat: read on to its real end, without
+    // making the whole buffer move for the usual empty read.
+    std::vector<char> more(64 * 1024);
+    for (ssize_t got = 1; !failed && got > 0;) {
+        got = read_up_to(fd.get(), more.data(), more.size());
+        failed = got < 0;
+        file.sealed.append(more.data(), static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
     }
     if (failed) {
         return could_not_read();
