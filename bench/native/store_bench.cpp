@@ -48,7 +48,9 @@ std::string document_of(std::size_t size) {
     return text;
 }
 
-bool plain_replace(const fs::path& path, const std::string& bytes) {
+// The plain baseline: write, data sync, rename. `then_sync_directory` adds the
+// directory sync the store does after its rename, to show its share.
+bool plain_replace(const fs::path& path, const std::string& bytes, bool then_sync_directory) {
     const fs::path temporary = fs::path(path).replace_extension("bin.tmp");
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) {
@@ -64,7 +66,16 @@ bool plain_replace(const fs::path& path, const std::string& bytes) {
         done += static_cast<std::size_t>(written);
     }
     const bool synced = ::fdatasync(fd) == 0;
-    return ::close(fd) == 0 && synced && ::rename(temporary.c_str(), path.c_str()) == 0;
+    if (::close(fd) != 0 || !synced || ::rename(temporary.c_str(), path.c_str()) != 0) {
+        return false;
+    }
+    if (!then_sync_directory) {
+        return true;
+    }
+    const int directory = ::open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const bool directory_synced = directory >= 0 && ::fsync(directory) == 0;
+    ::close(directory);
+    return directory_synced;
 }
 
 std::string plain_read(const fs::path& path) {
@@ -106,14 +117,16 @@ int main(int argc, char** argv) {
     const Size sizes[] = {
         {"1 KB", 1024, 41}, {"1 MB", 1 << 20, 15}, {"10 MB", 10 << 20, 7}, {"50 MB", 50 << 20, 5}};
     if (!saves_only) {
-        std::printf("%-6s %12s %12s %7s %12s %12s %7s\n", "size", "store save", "plain write",
-                    "ratio", "store load", "plain read", "ratio");
+        std::printf("%-6s %12s %12s %7s %12s %12s %7s %12s %7s\n", "size", "store save",
+                    "plain write", "ratio", "store load", "plain read", "ratio", "+dir sync",
+                    "ratio");
     }
     for (const Size& size : sizes) {
         const std::string text = document_of(size.bytes);
         const std::string same_bytes(size.bytes + 39, 'x');  // what the store writes
         std::vector<double> saves;
         std::vector<double> writes;
+        std::vector<double> synced_writes;
         std::vector<double> loads;
         std::vector<double> reads;
         for (int run = 0; run < size.runs; ++run) {
@@ -128,11 +141,18 @@ int main(int argc, char** argv) {
             }
 
             start = Clock::now();
-            if (!plain_replace(plain_file, same_bytes)) {
+            if (!plain_replace(plain_file, same_bytes, false)) {
                 std::fprintf(stderr, "plain write failed\n");
                 return 1;
             }
             writes.push_back(milliseconds_since(start));
+
+            start = Clock::now();
+            if (!plain_replace(plain_file, same_bytes, true)) {
+                std::fprintf(stderr, "plain write failed\n");
+                return 1;
+            }
+            synced_writes.push_back(milliseconds_since(start));
 
             start = Clock::now();
             const auto loaded = store.load();
@@ -152,14 +172,18 @@ int main(int argc, char** argv) {
             continue;
         }
         const double write = median(writes);
+        const double synced_write = median(synced_writes);
         const double load = median(loads);
         const double read = median(reads);
-        std::printf("%-6s %9.2f ms %9.2f ms %6.2fx %9.2f ms %9.2f ms %6.2fx\n", size.label, save,
-                    write, save / write, load, read, load / read);
+        std::printf("%-6s %9.2f ms %9.2f ms %6.2fx %9.2f ms %9.2f ms %6.2fx %9.2f ms %6.2fx\n",
+                    size.label, save, write, save / write, load, read, load / read, synced_write,
+                    save / synced_write);
     }
     if (saves_only) {
         return 0;
     }
-    std::printf("(medians; goals: store save <= 1.5x plain at 10 MB, <= 1.3x at 50 MB)\n");
+    std::printf(
+        "(medians; goals: store save <= 1.5x plain write at 10 MB, <= 1.3x at 50 MB; \"+dir "
+        "sync\" is the plain write plus the directory sync the store also does)\n");
     return 0;
 }
