@@ -1,9 +1,10 @@
 # Nivra: `make run` starts the app, `make test` runs every test.
 # Both install what is missing first and are quick when nothing is.
 
+MAKEFLAGS += --no-print-directory
 BUILD_DIR ?= build
 BUILD_TYPE ?= Release
-JOBS ?= $(shell nproc)
+JOBS ?= 2
 CMAKE_FLAGS := -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
 ifneq ($(CI),)
 CMAKE_FLAGS += -DNIVRA_WERROR=ON
@@ -17,7 +18,7 @@ setup:
 	@scripts/setup.sh
 
 page: setup
-	@cd ui && npm run --silent build
+	@scripts/build-page.sh
 
 native: page
 	@cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS) >/dev/null
