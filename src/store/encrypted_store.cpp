@@ -97,7 +97,7 @@ Result<DataFile> read_data_file(const fs::path& path) {
     fill(file.sealed, size > header_size ? size - header_size : 0);
     // The file may have grown since fstat: read on to its real end, without
     // making the whole buffer move for the usual empty read.
-    std::vector<char> more(64 * 1024);
+    std::vector<char> more(std::size_t{64} * 1024);
     for (ssize_t got = 1; !failed && got > 0;) {
         got = read_up_to(fd.get(), more.data(), more.size());
         failed = got < 0;
@@ -159,8 +159,8 @@ Status EncryptedStore::save(std::string_view text) {
         return failure(std::move(stored.error()));
     }
     EncryptionKey key{};
-    if (*stored) {
-        key = **stored;
+    if (const std::optional<EncryptionKey>& found = *stored; found) {
+        key = *found;
     } else {
         if (probe(data_file_).presence != Presence::absent) {
             return failure(

@@ -9,13 +9,14 @@ MemoryKeyStore::MemoryKeyStore(std::shared_ptr<MemoryKeyring> keyring)
 
 Result<std::optional<EncryptionKey>> MemoryKeyStore::get() {
     ++keyring_->get_calls;
-    if (keyring_->get_error) {
-        return failure(*keyring_->get_error);
+    if (const auto& error = keyring_->get_error; error) {
+        return failure(*error);
     }
-    if (!keyring_->password) {
+    const auto& password = keyring_->password;
+    if (!password) {
         return std::nullopt;
     }
-    auto key = decode_key(*keyring_->password);
+    auto key = decode_key(*password);
     if (!key) {
         return failure(std::move(key.error()));
     }
@@ -24,8 +25,8 @@ Result<std::optional<EncryptionKey>> MemoryKeyStore::get() {
 
 Status MemoryKeyStore::set(const EncryptionKey& key) {
     ++keyring_->set_calls;
-    if (keyring_->set_error) {
-        return failure(*keyring_->set_error);
+    if (const auto& error = keyring_->set_error; error) {
+        return failure(*error);
     }
     keyring_->password = encode_hex(key);
     return {};
@@ -33,8 +34,8 @@ Status MemoryKeyStore::set(const EncryptionKey& key) {
 
 Status MemoryKeyStore::remove() {
     ++keyring_->remove_calls;
-    if (keyring_->remove_error) {
-        return failure(*keyring_->remove_error);
+    if (const auto& error = keyring_->remove_error; error) {
+        return failure(*error);
     }
     keyring_->password.reset();
     return {};
