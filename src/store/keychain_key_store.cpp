@@ -38,7 +38,7 @@ using ValuePtr = std::unique_ptr<SecretValue, SecretValueUnref>;
 constexpr std::string_view keyring_locked = "the keyring is locked";
 constexpr const char* item_label = "Nivra data encryption key";
 
-// Collects the out-parameter of a GLib call into an owning pointer.
+// Owns the GError that a GLib call reports through its out-parameter.
 class ErrorSlot {
   public:
     ErrorSlot() = default;
