@@ -115,6 +115,8 @@ TEST_F(KeychainKeyStoreTest, ALockedKeyIsAnErrorNeverAMissingKey) {
     EncryptedStore store(data_file, std::make_unique<KeychainKeyStore>(service_name, account_name));
     ASSERT_TRUE(store.save("the real document"));
     lock_default_keyring();
+    // The pitfall: a plain lookup cannot tell a locked key from a missing one.
+    EXPECT_EQ(raw_password(), std::nullopt);
 
     EXPECT_EQ(keys.get().error(), locked_read);
     EXPECT_EQ(keys.set(key_of(0x11)).error(),
