@@ -146,13 +146,19 @@ TEST_F(KeychainKeyStoreTest, WithoutASecretServiceTheKeychainIsUnavailable) {
     EXPECT_EXIT(
         {
             ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus", 1);
-            const testing::TempDir dir;
-            EncryptedStore store(dir.path() / "nivra-data.bin",
-                                 std::make_unique<KeychainKeyStore>(service_name, account_name));
-            // Without a data file the keychain is never asked.
-            const bool loaded_nothing = store.load().value() == std::nullopt;
-            const auto saved = store.save("x");
-            std::cerr << (loaded_nothing ? "nothing loaded; " : "") << saved.error();
+            std::string outcome;
+            {
+                const testing::TempDir dir;
+                EncryptedStore store(
+                    dir.path() / "nivra-data.bin",
+                    std::make_unique<KeychainKeyStore>(service_name, account_name));
+                // Without a data file the keychain is never asked.
+                if (store.load().value() == std::nullopt) {
+                    outcome = "nothing loaded; ";
+                }
+                outcome += store.save("x").error();
+            }
+            std::cerr << outcome;
             std::exit(0);
         },
         ::testing::ExitedWithCode(0), "nothing loaded; Keychain unavailable: .+");
