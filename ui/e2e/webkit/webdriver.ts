@@ -31,6 +31,22 @@ export interface WindowRect { x: number; y: number; width: number; height: numbe
 
 export class WebDriverError extends Error {}
 
+/** A host command's answer as the page sees it: its value, or its error text. */
+export interface Answer { ok: boolean; value?: unknown; error?: string }
+
+// Runs in the page: calls a command and reports its answer or error text.
+const invokeInPage = `
+  const [command, args, done] = arguments;
+  window.__nivraHost.invoke(command, args).then(
+    (value) => done({ ok: true, value }),
+    (error) => done({ ok: false, error: error instanceof Error ? error.message : String(error) }));`;
+
+/** Where a session keeps its data: by default a fresh directory removed at the end. */
+export interface SessionOptions {
+  /** Reuse this data home (e.g. to restart on the same data); the caller removes it. */
+  dataHome?: string;
+}
+
 /** One automation session on a fresh Nivra window with its own data directory. */
 export class NivraSession {
   private constructor(
@@ -38,12 +54,14 @@ export class NivraSession {
     private readonly base: string,
     private readonly id: string,
     readonly dataHome: string,
+    private readonly ownsDataHome: boolean,
   ) {}
 
-  static async start(): Promise<NivraSession> {
+  static async start(options: SessionOptions = {}): Promise<NivraSession> {
     if (!process.env.DISPLAY) throw new Error('The desktop end-to-end tests need a display: run them through `make test` (Xvfb).');
     const port = await freePort();
-    const dataHome = mkdtempSync(join(tmpdir(), 'nivra-e2e-data-'));
+    const ownsDataHome = options.dataHome === undefined;
+    const dataHome = options.dataHome ?? mkdtempSync(join(tmpdir(), 'nivra-e2e-data-'));
     const driver = spawn('WebKitWebDriver', [`--port=${String(port)}`, '--host=127.0.0.1'], {
       env: { ...process.env, NIVRA_ALLOW_AUTOMATION: '1', XDG_DATA_HOME: dataHome },
       stdio: ['ignore', 'ignore', 'inherit'],
@@ -56,10 +74,10 @@ export class NivraSession {
       });
       const sessionId = (created as { sessionId?: unknown }).sessionId;
       if (typeof sessionId !== 'string') throw new WebDriverError(`No session: ${JSON.stringify(created)}`);
-      return new NivraSession(driver, base, sessionId, dataHome);
+      return new NivraSession(driver, base, sessionId, dataHome, ownsDataHome);
     } catch (error) {
       driver.kill();
-      rmSync(dataHome, { recursive: true, force: true });
+      if (ownsDataHome) rmSync(dataHome, { recursive: true, force: true });
       throw error;
     }
   }
@@ -69,7 +87,7 @@ export class NivraSession {
       await send(this.base, 'DELETE', `/session/${this.id}`);
     } finally {
       await stopProcess(this.driver);
-      rmSync(this.dataHome, { recursive: true, force: true });
+      if (this.ownsDataHome) rmSync(this.dataHome, { recursive: true, force: true });
     }
   }
 
@@ -84,6 +102,12 @@ export class NivraSession {
   execute(script: string, ...args: unknown[]): Promise<unknown> { return this.command('POST', '/execute/sync', { script, args }); }
   /** The script's last argument is the callback that ends it. */
   executeAsync(script: string, ...args: unknown[]): Promise<unknown> { return this.command('POST', '/execute/async', { script, args }); }
+  /** How long an `executeAsync` script may run (WebDriver's default is 30 s). */
+  setScriptTimeout(ms: number): Promise<unknown> { return this.command('POST', '/timeouts', { script: ms }); }
+  /** Calls a host command from the page. */
+  async invoke(command: string, args: unknown): Promise<Answer> {
+    return (await this.executeAsync(invokeInPage, command, args)) as Answer;
+  }
   async find(css: string): Promise<ElementRef> {
     return (await this.command('POST', '/element', { using: 'css selector', value: css })) as ElementRef;
   }

@@ -1,0 +1,18 @@
+#include "store/default_data_store.hpp"
+
+#include "store/data_directory.hpp"
+#include "store/keychain_key_store.hpp"
+
+namespace nivra::store {
+
+Result<std::unique_ptr<DataStore>> open_default_data_store() {
+    auto directory = application_data_directory();
+    if (!directory) {
+        return failure(std::move(directory.error()));
+    }
+    return std::make_unique<DataStore>(
+        EncryptedStore(*directory / "nivra-data.bin",
+                       std::make_unique<KeychainKeyStore>("app.nivra", "data-encryption-key")));
+}
+
+}  // namespace nivra::store
