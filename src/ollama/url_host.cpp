@@ -20,8 +20,12 @@ bool is_ascii_hex_digit(char c) {
 }
 
 int hex_value(char c) {
-    if (is_ascii_digit(c)) return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (is_ascii_digit(c)) {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
     return c - 'A' + 10;
 }
 
@@ -90,7 +94,9 @@ std::vector<std::string_view> split_on_dots(std::string_view text) {
 // One dotted part of an IPv4 address: decimal, octal with a leading 0, or
 // hexadecimal with 0x. Values beyond 2^32 only matter as "too large".
 std::optional<std::uint64_t> parse_ipv4_number(std::string_view part) {
-    if (part.empty()) return std::nullopt;
+    if (part.empty()) {
+        return std::nullopt;
+    }
     int radix = 10;
     if (part.size() >= 2 && part[0] == '0' && (part[1] == 'x' || part[1] == 'X')) {
         part.remove_prefix(2);
@@ -99,7 +105,9 @@ std::optional<std::uint64_t> parse_ipv4_number(std::string_view part) {
         part.remove_prefix(1);
         radix = 8;
     }
-    if (part.empty()) return 0;
+    if (part.empty()) {
+        return 0;
+    }
     std::uint64_t value = 0;
     for (const char c : part) {
         int digit = 0;
@@ -111,7 +119,9 @@ std::optional<std::uint64_t> parse_ipv4_number(std::string_view part) {
             return std::nullopt;
         }
         value = value * static_cast<std::uint64_t>(radix) + static_cast<std::uint64_t>(digit);
-        if (value > 0xFFFFFFFFull) value = 0x100000000ull;  // saturate: already invalid
+        if (value > 0xFFFFFFFFull) {
+            value = 0x100000000ull;  // saturate: already invalid
+        }
     }
     return value;
 }
@@ -119,7 +129,9 @@ std::optional<std::uint64_t> parse_ipv4_number(std::string_view part) {
 bool ends_in_a_number(std::string_view domain) {
     auto parts = split_on_dots(domain);
     if (parts.back().empty()) {
-        if (parts.size() == 1) return false;
+        if (parts.size() == 1) {
+            return false;
+        }
         parts.pop_back();
     }
     const auto last = parts.back();
@@ -131,26 +143,38 @@ bool ends_in_a_number(std::string_view domain) {
 
 std::optional<std::string> parse_ipv4(std::string_view domain) {
     auto parts = split_on_dots(domain);
-    if (parts.back().empty() && parts.size() > 1) parts.pop_back();
-    if (parts.size() > 4) return std::nullopt;
+    if (parts.back().empty() && parts.size() > 1) {
+        parts.pop_back();
+    }
+    if (parts.size() > 4) {
+        return std::nullopt;
+    }
     std::vector<std::uint64_t> numbers;
     for (const auto part : parts) {
         const auto number = parse_ipv4_number(part);
-        if (!number) return std::nullopt;
+        if (!number) {
+            return std::nullopt;
+        }
         numbers.push_back(*number);
     }
     for (std::size_t i = 0; i + 1 < numbers.size(); ++i) {
-        if (numbers[i] > 255) return std::nullopt;
+        if (numbers[i] > 255) {
+            return std::nullopt;
+        }
     }
     const auto last_limit = std::uint64_t{1} << (8 * (5 - numbers.size()));
-    if (numbers.back() >= last_limit) return std::nullopt;
+    if (numbers.back() >= last_limit) {
+        return std::nullopt;
+    }
     std::uint64_t address = numbers.back();
     for (std::size_t i = 0; i + 1 < numbers.size(); ++i) {
         address += numbers[i] << (8 * (3 - i));
     }
     std::string out;
     for (int shift = 24; shift >= 0; shift -= 8) {
-        if (!out.empty()) out.push_back('.');
+        if (!out.empty()) {
+            out.push_back('.');
+        }
         out += std::to_string((address >> shift) & 0xFF);
     }
     return out;
@@ -161,9 +185,13 @@ std::optional<std::string> parse_ipv4(std::string_view domain) {
 std::optional<std::string> parse_ipv6(std::string_view inside) {
     const std::string text(inside);
     std::array<unsigned char, 16> bytes{};
-    if (inet_pton(AF_INET6, text.c_str(), bytes.data()) != 1) return std::nullopt;
+    if (inet_pton(AF_INET6, text.c_str(), bytes.data()) != 1) {
+        return std::nullopt;
+    }
     std::array<unsigned, 8> pieces{};
-    for (std::size_t i = 0; i < 8; ++i) pieces[i] = bytes[2 * i] * 256u + bytes[2 * i + 1];
+    for (std::size_t i = 0; i < 8; ++i) {
+        pieces[i] = bytes[2 * i] * 256u + bytes[2 * i + 1];
+    }
 
     std::size_t best_start = 8;
     std::size_t best_length = 1;
@@ -173,7 +201,9 @@ std::optional<std::string> parse_ipv6(std::string_view inside) {
             continue;
         }
         std::size_t end = i;
-        while (end < 8 && pieces[end] == 0) ++end;
+        while (end < 8 && pieces[end] == 0) {
+            ++end;
+        }
         if (end - i > best_length) {
             best_start = i;
             best_length = end - i;
@@ -182,7 +212,7 @@ std::optional<std::string> parse_ipv6(std::string_view inside) {
     }
 
     std::string out = "[";
-    static constexpr char kHex[] = "0123456789abcdef";
+    static constexpr char hex_digits[] = "0123456789abcdef";
     for (std::size_t i = 0; i < 8; ++i) {
         if (i == best_start) {
             out += (i == 0) ? "::" : ":";
@@ -191,10 +221,12 @@ std::optional<std::string> parse_ipv6(std::string_view inside) {
         }
         std::string piece;
         for (unsigned value = pieces[i]; value != 0 || piece.empty(); value /= 16) {
-            piece.insert(piece.begin(), kHex[value % 16]);
+            piece.insert(piece.begin(), hex_digits[value % 16]);
         }
         out += piece;
-        if (i != 7) out.push_back(':');
+        if (i != 7) {
+            out.push_back(':');
+        }
     }
     out.push_back(']');
     return out;
@@ -205,7 +237,7 @@ struct IdnFree {
 };
 
 // Full stops that IDNA maps to ".", as UTF-8.
-constexpr std::array<std::string_view, 3> kWideFullStops{"\u3002", "\uFF0E", "\uFF61"};
+constexpr std::array<std::string_view, 3> wide_full_stops{"\u3002", "\uFF0E", "\uFF61"};
 
 std::vector<std::string> split_labels(std::string_view domain) {
     std::vector<std::string> labels(1);
@@ -215,10 +247,10 @@ std::vector<std::string> split_labels(std::string_view domain) {
             ++i;
             continue;
         }
-        const auto wide = std::ranges::find_if(kWideFullStops, [&](std::string_view stop) {
+        const auto wide = std::ranges::find_if(wide_full_stops, [&](std::string_view stop) {
             return domain.substr(i).starts_with(stop);
         });
-        if (wide != kWideFullStops.end()) {
+        if (wide != wide_full_stops.end()) {
             labels.emplace_back();
             i += wide->size();
             continue;
@@ -246,22 +278,30 @@ std::optional<std::string> domain_to_ascii(std::string_view domain) {
     std::string ascii;
     for (const auto& label : split_labels(domain)) {
         if (is_ascii(label) && (all_ascii || !starts_with_ace_prefix(label))) {
-            for (const char c : label) ascii.push_back(ascii_lower(c));
+            for (const char c : label) {
+                ascii.push_back(ascii_lower(c));
+            }
         } else {
             char* raw = nullptr;
             const int rc = idn2_lookup_u8(reinterpret_cast<const uint8_t*>(label.c_str()),
                                           reinterpret_cast<uint8_t**>(&raw),
                                           IDN2_NFC_INPUT | IDN2_NONTRANSITIONAL);
             const std::unique_ptr<char, IdnFree> owned(raw);
-            if (rc != IDN2_OK || raw == nullptr) return std::nullopt;
+            if (rc != IDN2_OK || raw == nullptr) {
+                return std::nullopt;
+            }
             ascii += raw;
         }
         ascii.push_back('.');
     }
     ascii.pop_back();
-    if (ascii.empty()) return std::nullopt;
+    if (ascii.empty()) {
+        return std::nullopt;
+    }
     for (const char c : ascii) {
-        if (is_forbidden_domain_code_point(c)) return std::nullopt;
+        if (is_forbidden_domain_code_point(c)) {
+            return std::nullopt;
+        }
     }
     return ascii;
 }
@@ -270,23 +310,35 @@ std::optional<std::string> domain_to_ascii(std::string_view domain) {
 
 std::optional<std::string> parse_special_host(std::string_view input) {
     if (!input.empty() && input.front() == '[') {
-        if (input.size() < 2 || input.back() != ']') return std::nullopt;
+        if (input.size() < 2 || input.back() != ']') {
+            return std::nullopt;
+        }
         return parse_ipv6(input.substr(1, input.size() - 2));
     }
-    if (input.empty()) return std::nullopt;
-    const auto ascii = domain_to_ascii(percent_decode(input));
-    if (!ascii) return std::nullopt;
-    if (ends_in_a_number(*ascii)) return parse_ipv4(*ascii);
+    if (input.empty()) {
+        return std::nullopt;
+    }
+    auto ascii = domain_to_ascii(percent_decode(input));
+    if (!ascii) {
+        return std::nullopt;
+    }
+    if (ends_in_a_number(*ascii)) {
+        return parse_ipv4(*ascii);
+    }
     return ascii;
 }
 
 std::optional<std::string> parse_opaque_host(std::string_view input) {
     if (!input.empty() && input.front() == '[') {
-        if (input.size() < 2 || input.back() != ']') return std::nullopt;
+        if (input.size() < 2 || input.back() != ']') {
+            return std::nullopt;
+        }
         return parse_ipv6(input.substr(1, input.size() - 2));
     }
     for (const char c : input) {
-        if (is_forbidden_host_code_point(c)) return std::nullopt;
+        if (is_forbidden_host_code_point(c)) {
+            return std::nullopt;
+        }
     }
     return std::string(input);
 }
