@@ -7,18 +7,17 @@
 #include <string>
 
 #include "lib/identity.hpp"
+#include "lib/ollama_handlers.hpp"
 
 namespace nivra {
 
 namespace {
 
-// Stand-ins until the encrypted store and the Ollama gateway are connected:
-// the document lives in memory for the run, and model commands decline.
+// Stand-in until the encrypted store is connected: the document lives in
+// memory for the run.
 struct MemoryDocument {
     std::optional<std::string> text;
 };
-
-constexpr const char* gateway_missing = "This build of Nivra cannot talk to Ollama yet.";
 
 Result<std::filesystem::path> data_directory() {
     const char* data_home = std::getenv("XDG_DATA_HOME");
@@ -53,17 +52,7 @@ Result<CommandHandlers> wire_commands() {
         document->text.reset();
         return {};
     };
-    handlers.ollama.models = [](const std::string&) -> Result<nlohmann::json> {
-        return failure(gateway_missing);
-    };
-    handlers.ollama.pull = [](const std::string&, const std::string&,
-                              const PullProgressSink&) -> Status {
-        return failure(gateway_missing);
-    };
-    handlers.ollama.chat = [](const std::string&, const std::string&, const nlohmann::json&,
-                              const nlohmann::json&) -> Result<std::string> {
-        return failure(gateway_missing);
-    };
+    handlers.ollama = ollama_handlers();
     return handlers;
 }
 

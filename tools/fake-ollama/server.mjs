@@ -33,7 +33,8 @@
 //
 // Control (not part of Ollama's API):
 //   PUT /_fake/scenario  {"name": "…", "delayMs": N, "lines": N} switches the scenario
-//   GET /_fake/requests  the requests received so far: [{method, path, headers, body}]
+//   GET /_fake/requests  the requests received so far: [{method, path, headers, body, at}],
+//                        `at` being the arrival time in milliseconds since the epoch
 //
 // Cross-origin requests are answered as Ollama answers them: origins on the
 // loopback names (any port, http or https) are allowed, preflights get 204,
@@ -279,7 +280,7 @@ const server = http.createServer((req, res) => {
       answerControl(req, res, body);
       return;
     }
-    state.requests.push({ method: req.method, path: req.url, headers: req.headers, body });
+    state.requests.push({ method: req.method, path: req.url, headers: req.headers, body, at: Date.now() });
     answerApi(req, res, body).catch(() => res.destroy());
   });
 });
