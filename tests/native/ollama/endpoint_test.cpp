@@ -19,6 +19,7 @@ struct EndpointCase {
 TEST(LocalOrigin, AcceptsOnlyThisComputerOverHttp) {
     const std::vector<EndpointCase> cases{
         {"  http://LOCALHOST:11434/  ", "http://localhost:11434"},
+        {"\u00A0\uFEFF\thttp://localhost:11434\u3000\n", "http://localhost:11434"},
         {"http://127.0.0.1", "http://127.0.0.1"},
         {"http://127.0.0.1:80/", "http://127.0.0.1"},
         {"http://127.0.0.1:11434/api/tags?x=1#top", "http://127.0.0.1:11434"},

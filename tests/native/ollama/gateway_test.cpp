@@ -115,6 +115,18 @@ TEST_F(Gateway, PassesEveryGivenChatOption) {
     EXPECT_EQ(body.at("format"), schema);
 }
 
+TEST_F(Gateway, SendsALongDialogWholeAndUnchanged) {
+    FakeOllama server("normal");
+    std::string long_text;
+    for (int i = 0; long_text.size() < 300'000; ++i) {
+        long_text += "Сообщение " + std::to_string(i) + ": \"quoted\" 🙂\n";
+    }
+    const auto answer =
+        chat(server.endpoint(), "m", {{.role = "user", .content = long_text}}, ChatOptions{});
+    ASSERT_TRUE(answer) << answer.error();
+    EXPECT_EQ(*answer, "Echo: " + long_text);
+}
+
 TEST_F(Gateway, ExplainsChatFailures) {
     struct Case {
         const char* scenario;
