@@ -29,10 +29,12 @@
 //                   a blank and a broken line, and a last line without a line feed
 //   pull-error      a progress line, then {"error": …} (status stays 200), then more lines
 //   pull-huge-line  a 3 MiB line between two progress lines
-//   pull-lines      --lines progress lines (default 1,000,000), one chunk per line
+//   pull-lines      --lines progress lines (default 1,000,000), one chunk per line;
+//                   with --interval-ms N one every N ms, the status carrying the
+//                   sending time ("pulling MODEL sent=MS") for latency figures
 //
 // Control (not part of Ollama's API):
-//   PUT /_fake/scenario  {"name": "…", "delayMs": N, "lines": N} switches the scenario
+//   PUT /_fake/scenario  {"name": "…", "delayMs": N, "lines": N, "intervalMs": N} switches the scenario
 //   GET /_fake/requests  the requests received so far: [{method, path, headers, body, at}],
 //                        `at` being the arrival time in milliseconds since the epoch
 //
@@ -52,6 +54,7 @@ const state = {
   scenario: option('scenario', 'normal'),
   delayMs: Number(option('delay-ms', '300')),
   lines: Number(option('lines', '1000000')),
+  intervalMs: Number(option('interval-ms', '0')),
   requests: [],
 };
 
@@ -155,8 +158,11 @@ async function streamPull(res, scenario, model) {
     await write(res, progressLine({ status: 'x'.repeat(3 << 20) }));
     await write(res, progressLine({ status: 'success' }));
   } else if (scenario === 'pull-lines') {
+    const paced = state.intervalMs > 0;
     for (let i = 0; i < state.lines; i++) {
-      await write(res, progressLine({ status: `pulling ${model}`, digest: 'sha256:6a0746a1ec1a', total: state.lines, completed: i + 1 }));
+      if (paced) await sleep(state.intervalMs);
+      const status = paced ? `pulling ${model} sent=${Date.now()}` : `pulling ${model}`;
+      await write(res, progressLine({ status, digest: 'sha256:6a0746a1ec1a', total: state.lines, completed: i + 1 }));
     }
   } else {
     for (const fields of NORMAL_PULL) await write(res, progressLine(fields));
@@ -265,6 +271,7 @@ function answerControl(req, res, body) {
     state.scenario = change.name ?? state.scenario;
     state.delayMs = change.delayMs ?? state.delayMs;
     state.lines = change.lines ?? state.lines;
+    state.intervalMs = change.intervalMs ?? state.intervalMs;
     return sendJson(res, 200, { scenario: state.scenario });
   }
   return sendJson(res, 404, { error: 'unknown control request' });

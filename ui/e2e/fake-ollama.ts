@@ -18,6 +18,7 @@ export interface ScenarioChange {
   name: string;
   delayMs?: number;
   lines?: number;
+  intervalMs?: number;
 }
 
 export class FakeOllama {
