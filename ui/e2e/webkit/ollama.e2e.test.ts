@@ -4,7 +4,7 @@ import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from
 import { FakeOllama } from '../fake-ollama';
 import { NivraSession } from './webdriver';
 
-const delayMs = 1500;
+const delayMs = 2500;
 
 let session: NivraSession;
 let ollama: FakeOllama;
