@@ -1,6 +1,7 @@
 # Nivra: `make run` starts the app, `make test` runs every test.
 # Both install what is missing first and are quick when nothing is.
 
+MAKEFLAGS += --no-print-directory
 BUILD_DIR ?= build
 BUILD_TYPE ?= Release
 JOBS ?= 2
@@ -17,7 +18,7 @@ setup:
 	@scripts/setup.sh
 
 page: setup
-	@cd ui && npm run --silent build
+	@scripts/build-page.sh
 
 native: page
 	@cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS) >/dev/null
@@ -34,7 +35,9 @@ test: build
 bench: build
 	@scripts/bench.sh $(BUILD_DIR)
 
+# clang-tidy reads the compile commands of a configured build.
 lint: setup
+	@cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS) >/dev/null
 	@scripts/lint.sh $(BUILD_DIR)
 
 format:

@@ -12,11 +12,13 @@ trap 'rm -rf "$test_home"' EXIT
 export HOME=$test_home XDG_DATA_HOME=$test_home/.local/share XDG_CONFIG_HOME=$test_home/.config
 export NIVRA_TEST_KEYRING_PASSWORD=nivra-test
 export NIVRA_BINARY=$build/src/main/nivra
+# No accessibility bus for the windows under test (it only adds noise).
+export NO_AT_BRIDGE=1
 mkdir -p "$XDG_DATA_HOME" "$XDG_CONFIG_HOME"
 printf %s "$NIVRA_TEST_KEYRING_PASSWORD" | gnome-keyring-daemon --unlock --components=secrets >/dev/null
 
 status=0
 (cd ui && npx vitest run) || status=1
 (cd ui && npx vitest run --config vitest.e2e.config.ts --passWithNoTests) || status=1
-ctest --test-dir "$build" --output-on-failure --timeout 600 || status=1
+ctest --test-dir "$build" --output-on-failure --no-tests=error --timeout 600 || status=1
 exit $status

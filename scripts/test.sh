@@ -1,8 +1,14 @@
 #!/usr/bin/env bash
 # Runs every test headless: a virtual X display, a private session bus and a
 # throwaway keyring, so nothing touches the user's own data or keyring.
-set -euo pipefail
+set -uo pipefail
 cd "$(dirname "$0")/.."
 build=$(realpath "${1:-build}")
-exec xvfb-run -a -s "-screen 0 1400x1000x24 -nolisten tcp" \
-  dbus-run-session -- scripts/test-session.sh "$build"
+# The private session's own services (bus activation, accessibility) report
+# routine lines on stderr, some after the runners' summaries; leave them out.
+{
+  xvfb-run -a -s "-screen 0 1400x1000x24 -nolisten tcp" \
+    dbus-run-session -- scripts/test-session.sh "$build" 2>&1 1>&3 3>&- |
+    grep --line-buffered -Ev '^(X connection to :[0-9]+ broken|dbus-daemon\[[0-9]+\]|SpiRegistry daemon)' >&2
+} 3>&1
+exit "${PIPESTATUS[0]}"

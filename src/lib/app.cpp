@@ -30,7 +30,9 @@ namespace {
 
 constexpr int failed_status = 101;
 constexpr std::size_t context_stack_size = std::size_t{8} << 20U;
-constexpr std::size_t worker_count = 4;
+// Model downloads and chats block their worker for minutes; eight leave room
+// for a download beside several chats.
+constexpr std::size_t worker_count = 8;
 constexpr const char* app_origin = "nivra://localhost/";
 constexpr const char* dev_server_url = "http://127.0.0.1:5173/";
 
@@ -164,7 +166,8 @@ int run(int argc, char** argv) {
     if (options->dev_server) {
         config.start_uri = dev_server_url;
         config.allowed_prefixes.emplace_back(dev_server_url);
-        config.bridge_patterns.push_back(std::string(dev_server_url) + "*");
+        // Script patterns carry no port; navigation above already pins it.
+        config.bridge_patterns.emplace_back("http://127.0.0.1/*");
     }
     config.files = context->files;
     config.html_policy = csp::production;

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <future>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -56,6 +57,12 @@ constexpr const char* token = "0123456789abcdef";
 class BridgeTest : public ::testing::Test {
   protected:
     BridgeTest() { rebuild(); }
+    ~BridgeTest() override {
+        // Never leave a worker waiting, even when a test failed early.
+        if (release.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+            released.set_value();
+        }
+    }
 
     void rebuild() {
         StorageHandlers storage{[this]() -> Result<std::optional<std::string>> { return stored; },
@@ -80,6 +87,9 @@ class BridgeTest : public ::testing::Test {
             [this](const std::string&, const std::string& model, const json&,
                    const json& options) -> Result<std::string> {
                 last_options = options;
+                if (model == "slow") {
+                    release.wait();
+                }
                 if (model == "broken") {
                     return failure("The model failed.");
                 }
@@ -106,6 +116,8 @@ class BridgeTest : public ::testing::Test {
 
     std::optional<std::string> stored;
     json last_options;
+    std::promise<void> released;
+    std::shared_future<void> release = released.get_future().share();
     std::vector<json> delivered;
     QueueLoop loop;
     ThreadPool pool{2};
@@ -178,6 +190,23 @@ TEST_F(BridgeTest, ModelCommandsAnswerFromWorkers) {
               "The model failed.");
     EXPECT_EQ(last_options, json({{"temperature", 0.35}}));
     EXPECT_EQ(command("ollama_models", {{"endpoint", "e"}}).value(), json::array());
+}
+
+TEST_F(BridgeTest, SlowChatsRunTogetherWithoutHoldingUpStorage) {
+    std::vector<std::string> answered;
+    const json chat{{"token", token},
+                    {"command", "ollama_chat"},
+                    {"args", {{"endpoint", "e"}, {"model", "slow"}, {"messages", json::array()}}}};
+    for (int i = 0; i < 2; ++i) {
+        bridge->receive(chat.dump(), [&](Result<json> result) {
+            answered.push_back(result.value_or("failed").get<std::string>());
+        });
+    }
+    EXPECT_EQ(command("save_data", {{"json", "{}"}}).value(), nullptr);
+    EXPECT_TRUE(answered.empty());
+    released.set_value();
+    loop.run_until([&] { return answered.size() == 2; });
+    EXPECT_EQ(answered, (std::vector<std::string>{"answer from slow", "answer from slow"}));
 }
 
 TEST_F(BridgeTest, PullEventsArriveInOrderBeforeTheAnswer) {
