@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Download progress delivered to the page through the real window: the rate
+# when the server streams without pause (against the gateway alone on the same
+# stream), and the delay from server to page at a real download's pace.
+# Prints figures; never fails on speed.
+set -euo pipefail
+build=$(realpath "${1:-build}")
+if [[ -z ${DISPLAY:-} ]]; then
+  # The private bus's daemons chatter on standard error; keep the figures readable.
+  exec xvfb-run -a -s "-screen 0 1400x1000x24 -nolisten tcp" \
+    dbus-run-session -- "$0" "$build" 2> >(grep -v -e '^dbus-daemon' -e '^SpiRegistry' >&2)
+fi
+here=$(cd "$(dirname "$0")" && pwd)
+lines=${NIVRA_BENCH_BURST_LINES:-20000}
+export NIVRA_BENCH_BURST_LINES=$lines NIVRA_BINARY=$build/src/main/nivra NO_AT_BRIDGE=1
+
+# The gateway alone on the same stream, for the ratio.
+out=$(mktemp)
+node "$here/../tools/fake-ollama/server.mjs" --scenario pull-lines --lines "$lines" >"$out" &
+server=$!
+trap 'kill $server 2>/dev/null; rm -f "$out"' EXIT
+for _ in $(seq 100); do grep -q listening "$out" && break; sleep 0.05; done
+read -r alone_lines alone_seconds _ _ < <("$build/bench/native/pull_bench" "$(sed -n 's/^listening on //p' "$out")")
+echo "gateway alone: $alone_lines events in $(awk "BEGIN { printf \"%.0f\", $alone_seconds * 1000 }") ms," \
+  "$(awk "BEGIN { printf \"%.0f\", $alone_lines / $alone_seconds }") events/s"
+
+figures=$(mktemp)
+trap 'kill $server 2>/dev/null; rm -f "$out" "$figures"' EXIT
+cd "$here/../ui"
+NIVRA_BENCH_OUT=$figures npx vitest run --config bench/vitest.bench.config.ts >/dev/null 2>&1 ||
+  echo "(the window run failed)"
+cat "$figures"
+window_rate=$(sed -n 's/^window, as fast.* \([0-9]*\) events\/s$/\1/p' "$figures")
+[[ -n $window_rate ]] &&
+  echo "window rate vs gateway alone: $(awk "BEGIN { printf \"%.2f\", $window_rate * $alone_seconds / $alone_lines }")x"
