@@ -5,7 +5,8 @@ import { defaultAppData } from '../document/defaults';
 import type { AppData } from '../document/types';
 import { textsFor } from '../i18n/languages';
 import { CrisisCard } from './CrisisCard';
-import { Shell, type ShellState } from './Shell';
+import type { DocumentState } from '../document/keeper';
+import { Shell } from './Shell';
 
 const en = textsFor('en');
 const ru = textsFor('ru');
@@ -15,7 +16,7 @@ function document_(language: 'en' | 'ru' | 'de', change: (data: AppData) => AppD
   return change(defaultAppData(new Date('2026-05-01T10:00:00.000Z'), language));
 }
 
-function renderShell(state: ShellState, mode: 'desktop' | 'browser' = 'browser') {
+function renderShell(state: DocumentState, mode: 'desktop' | 'browser' = 'browser') {
   return render(<Shell state={state} setData={() => {}} mode={mode} />);
 }
 

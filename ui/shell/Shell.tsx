@@ -1,5 +1,6 @@
 import { useLayoutEffect, useState } from 'react';
-import type { AppData, DocumentUpdate } from '../document/types';
+import type { DocumentState } from '../document/keeper';
+import type { DocumentUpdate } from '../document/types';
 import { detectLanguage } from '../i18n/detectLanguage';
 import { textsFor } from '../i18n/languages';
 import { Frame } from './Frame';
@@ -7,13 +8,8 @@ import type { Mode } from './Sidebar';
 import { LoadErrorScreen, LoadingScreen } from './StartScreens';
 import { TextsProvider } from './texts';
 
-export type ShellState =
-  | { readonly status: 'loading' }
-  | { readonly status: 'ready'; readonly data: AppData; readonly saveError?: string }
-  | { readonly status: 'error'; readonly message: string };
-
 export interface ShellProps {
-  readonly state: ShellState;
+  readonly state: DocumentState;
   readonly setData: (update: DocumentUpdate) => void;
   readonly mode: Mode;
 }

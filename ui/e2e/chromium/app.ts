@@ -1,7 +1,7 @@
 import { access, mkdir } from 'node:fs/promises';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import type { Browser, Page } from 'playwright-core';
+import type { Browser, BrowserContext, Page } from 'playwright-core';
 import { launchChromium } from './launch';
 import { HomePage } from './pages/HomePage';
 import { ShellFrame } from './pages/ShellFrame';
@@ -40,6 +40,8 @@ export interface OpenedApp {
 }
 
 export class ChromiumApp {
+  private readonly contexts: BrowserContext[] = [];
+
   private constructor(
     private readonly browser: Browser,
     private readonly server: StaticServer,
@@ -64,6 +66,7 @@ export class ChromiumApp {
       locale: languages[0] ?? 'en-GB',
       viewport: { width: options.width ?? 1400, height: options.height ?? 1000 },
     });
+    this.contexts.push(context);
     const page = await context.newPage();
     await page.addInitScript(
       ({ key, text, preferred }) => {
@@ -88,6 +91,11 @@ export class ChromiumApp {
         await page.screenshot({ path: join(SCREENSHOT_DIR, `${name}.png`), fullPage: true });
       },
     };
+  }
+
+  /** Closes every page opened so far; the browser stays up for the next test. */
+  async closePages(): Promise<void> {
+    await Promise.all(this.contexts.splice(0).map((context) => context.close()));
   }
 
   async close(): Promise<void> {
