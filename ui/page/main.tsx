@@ -2,6 +2,7 @@ import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import { App } from '../shell/App';
 import { hasDesktopHost } from './host';
+import './fonts.css';
 import './styles.css';
 
 // The mode is fixed for the life of the page.
