@@ -115,7 +115,28 @@ export class NivraSession {
     const id = Object.values(element)[0] ?? '';
     return String(await this.command('GET', `/element/${id}/text`));
   }
+  /** The window as PNG; call after the page has drawn (see `afterTwoFrames`). */
+  async screenshot(): Promise<Buffer> {
+    return Buffer.from(String(await this.command('GET', '/screenshot')), 'base64');
+  }
+  /** Waits two animation frames, so a screenshot shows the latest drawing. */
+  async afterTwoFrames(): Promise<void> {
+    await this.executeAsync('const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done(null)));');
+  }
   switchToFrame(element: ElementRef | null): Promise<unknown> { return this.command('POST', '/frame', { id: element }); }
+
+  /** Polls until an element matching the selector exists. */
+  async waitFor(css: string, timeoutMs = 10_000): Promise<ElementRef> {
+    const giveUp = Date.now() + timeoutMs;
+    for (;;) {
+      try {
+        return await this.find(css);
+      } catch (error) {
+        if (Date.now() >= giveUp) throw error;
+      }
+      await new Promise((r) => setTimeout(r, 50));
+    }
+  }
 
   /** Polls the text of an element until it matches (the page renders asynchronously). */
   async waitForText(css: string, expected: string, timeoutMs = 10_000): Promise<void> {

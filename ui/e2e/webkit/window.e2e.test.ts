@@ -21,6 +21,16 @@ interface Answer { ok: boolean; value?: unknown; error?: string }
 let session: NivraSession;
 let outside: CountingServer;
 
+// The shell loads the document and writes it back once, 300 ms later; let
+// that save happen, then start every test from an empty store.
+async function startFromEmptyStore(): Promise<void> {
+  await session.waitFor('.app-shell');
+  const cleared = await session.executeAsync(`
+    const done = arguments[0];
+    setTimeout(() => window.__nivraHost.invoke('clear_data', {}).then(() => done('cleared'), (e) => done(String(e))), 700);`);
+  expect(cleared).toBe('cleared');
+}
+
 function invoke(command: string, args: unknown): Promise<Answer> {
   return session.executeAsync(invokeScript, command, args) as Promise<Answer>;
 }
@@ -29,7 +39,7 @@ beforeAll(async () => { outside = await CountingServer.start(); });
 afterAll(async () => { await outside.close(); });
 beforeEach(async () => {
   session = await NivraSession.start();
-  await session.waitForText('[data-testid="bridge"]', 'host bridge present');
+  await startFromEmptyStore();
   outside.requests = 0;
 });
 afterEach(async () => { await session.close(); });
@@ -38,7 +48,6 @@ describe('the window', () => {
   it('opens the embedded page in the window "main" at its configured size', async () => {
     expect(await session.url()).toBe('nivra://localhost/');
     expect(await session.title()).toBe('Nivra');
-    await session.waitForText('[data-testid="load-result"]', 'null');
     expect(await session.windowRect()).toMatchObject({ width: 1240, height: 860 });
 
     const windowId = execFileSync('xdotool', ['search', '--onlyvisible', '--name', '^Nivra$'], { encoding: 'utf8' }).trim().split('\n')[0] ?? '';
@@ -48,7 +57,7 @@ describe('the window', () => {
 
   it('answers every path that is not embedded with the entry document and its policy', async () => {
     await session.navigate('nivra://localhost/sessions/3?x=1');
-    await session.waitForText('[data-testid="bridge"]', 'host bridge present');
+    await session.waitFor('.app-shell');
     const probe = (await session.executeAsync(`
       const done = arguments[0];
       const describe = async (path) => {
