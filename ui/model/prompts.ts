@@ -1,0 +1,46 @@
+// What every request to the language model shares: the base system prompt,
+// the sentence that fixes the answer language, and the Self Map category that
+// each session prefers for its suggestions.
+
+import type { SelfMapCategory } from './selfMapTypes';
+
+export const BASE_SYSTEM_PROMPT =
+  'You are Nivra, a local private self-reflection companion. You are not a therapist, doctor, coach, or authority. ' +
+  'Use gentle, cautious language and frame interpretations as hypotheses. Do not diagnose. Do not decide for the user.';
+
+export type AnswerLanguage = 'en' | 'ru' | 'de';
+
+export const LANGUAGE_NAMES: Readonly<Record<AnswerLanguage, string>> = {
+  en: 'English',
+  ru: 'Russian',
+  de: 'German',
+};
+
+/** Prompts stay English; this one sentence names the language of the answer. */
+export function languageInstruction(language: AnswerLanguage): string {
+  return `Write every text value in ${LANGUAGE_NAMES[language]}, even if the user's text is in another language.`;
+}
+
+export type SessionId =
+  | 'desires'
+  | 'fears'
+  | 'repeating_patterns'
+  | 'inner_parts'
+  | 'body_energy'
+  | 'future_simulation'
+  | 'small_next_step';
+
+const SESSION_CATEGORIES: Readonly<Record<SessionId, SelfMapCategory>> = {
+  desires: 'desire',
+  fears: 'fear',
+  repeating_patterns: 'pattern',
+  inner_parts: 'part',
+  body_energy: 'body_signal',
+  future_simulation: 'future_self',
+  small_next_step: 'next_step',
+};
+
+/** The Self Map category preferred for suggestions coming from a session. */
+export function sessionCategory(sessionId: SessionId): SelfMapCategory {
+  return SESSION_CATEGORIES[sessionId];
+}
