@@ -1,4 +1,4 @@
-import { afterEach, describe, expect, it } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
 import { setDesktopHostForTests, type DesktopHost, type PullProgress } from '../page/host';
 import { httpChatBody } from './ollamaHttp';
 import { OllamaProvider } from './ollamaProvider';
@@ -41,6 +41,7 @@ const MESSAGES = [
 
 afterEach(() => {
   setDesktopHostForTests(undefined);
+  vi.unstubAllGlobals();
 });
 
 describe('OllamaProvider inside the desktop host', () => {
@@ -151,6 +152,54 @@ describe('OllamaProvider in browser mode', () => {
     ],
   ])('builds the chat body with %s', (_name, options, expected) => {
     expect(httpChatBody('m', MESSAGES, options)).toEqual(expected);
+  });
+});
+
+describe('OllamaProvider reading server answers in browser mode', () => {
+  const answering = (body: string, status = 200) => {
+    const fetchMock = vi.fn<(url: string, init?: RequestInit) => Promise<Response>>(() =>
+      Promise.resolve(new Response(body, { status })),
+    );
+    vi.stubGlobal('fetch', fetchMock);
+    return fetchMock;
+  };
+  const provider = new OllamaProvider('http://LOCALHOST:11434/ignored/path', 'm');
+
+  it.each([
+    ['models with odd fields', '{"models":[{"name":"a:1b","size":5},{"name":7,"size":-1},{"size":1.5}]}', [
+      { name: 'a:1b', size: 5 },
+      { name: '', size: 0 },
+      { name: '', size: 0 },
+    ]],
+    ['no models member', '{}', []],
+    ['models that are not a list', '{"models":null}', []],
+  ])('lists %s', async (_name, body, expected) => {
+    const fetchMock = answering(body);
+    expect(await provider.listModels()).toEqual(expected);
+    expect(fetchMock.mock.calls[0]?.[0]).toBe('http://localhost:11434/api/tags');
+  });
+
+  it.each([
+    ['a list that is no JSON', () => provider.listModels(), 'oops', 200, /^Unexpected answer from Ollama: /],
+    ['a failed list', () => provider.listModels(), '{"error":"boom"}', 500, /^Ollama error 500$/],
+    ['a failed chat', () => provider.generate(MESSAGES), 'model not found', 404, /^Ollama request failed: 404 model not found$/],
+  ])('fails on %s', async (_name, call, body, status, message) => {
+    answering(body, status);
+    await expect(call()).rejects.toThrow(message);
+  });
+
+  it.each([
+    ['a message', '{"message":{"role":"assistant","content":"hello"}}', 'hello'],
+    ['no message', '{"done":true}', ''],
+    ['content that is not text', '{"message":{"content":42}}', ''],
+  ])('answers a chat with %s', async (_name, body, expected) => {
+    const fetchMock = answering(body);
+    expect(await provider.generate(MESSAGES, { jsonSchema: REFLECTION_SCHEMA })).toBe(expected);
+    const [url, init] = fetchMock.mock.calls[0] ?? [];
+    expect(url).toBe('http://localhost:11434/api/chat');
+    expect(init?.method).toBe('POST');
+    expect(new Headers(init?.headers).get('Content-Type')).toBe('application/json');
+    expect(JSON.parse(init?.body as string)).toEqual(httpChatBody('m', MESSAGES, { jsonSchema: REFLECTION_SCHEMA }));
   });
 });
 
