@@ -1,10 +1,11 @@
 // @vitest-environment jsdom
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
+import { textsFor } from '../i18n/languages';
 import { setDesktopHostForTests, type DesktopHost, type PullProgress } from '../page/host';
 import { ModelStatusBlock } from './ModelStatusBlock';
-import { ENGLISH_STATUS_TEXTS } from './modelStatusTexts.fixture';
 
+const ENGLISH_STATUS_TEXTS = textsFor('en').modelStatus;
 const ENDPOINT = 'http://127.0.0.1:11434';
 
 interface Deferred {

@@ -10,7 +10,7 @@ import {
   pickEnum,
   SUGGESTION_TEXT_LIMIT,
 } from './answers';
-import { CONFIDENCE_LEVELS, SELF_MAP_CATEGORIES } from './selfMapTypes';
+import { CONFIDENCE_LEVELS, SELF_MAP_CATEGORIES } from '../document/types';
 
 describe('extractJsonObject', () => {
   it.each([

@@ -11,7 +11,7 @@ import {
   SELF_MAP_CATEGORIES,
   type SelfMapCategory,
   type SelfMapSuggestion,
-} from './selfMapTypes';
+} from '../document/types';
 
 export type JsonObject = Record<string, unknown>;
 

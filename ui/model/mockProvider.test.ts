@@ -1,17 +1,16 @@
 import { describe, expect, it } from 'vitest';
 import { MockProvider } from './mockProvider';
-import { mockTextsFor } from './mockTexts';
-import type { AnswerLanguage } from './prompts';
+import { textsFor, type Language } from '../i18n/languages';
 import type { ModelProvider } from './provider';
 
-const LANGUAGES: readonly AnswerLanguage[] = ['en', 'ru', 'de'];
+const LANGUAGES: readonly Language[] = ['en', 'ru', 'de'];
 
 function sessionPrompt(writing: string): string {
   return ['Session: 1. Desires', 'Focus: Name what wants to move.', 'User writing:', writing, '', 'Return: JSON …'].join('\n');
 }
 
-function expectedAnswer(language: AnswerLanguage, mirrorLine: string): string {
-  const texts = mockTextsFor(language);
+function expectedAnswer(language: Language, mirrorLine: string): string {
+  const texts = textsFor(language).mock;
   const [h1, h2, h3] = texts.hypotheses;
   const [q1, q2, q3] = texts.questions;
   return [
@@ -64,17 +63,17 @@ describe('MockProvider placeholder answer', () => {
       { temperature: 0.35, maxTokens: 1000 },
     );
     const excerpt = `${'w'.repeat(200)}\n${'v'.repeat(139)}…`;
-    expect(answer).toBe(expectedAnswer(language, mockTextsFor(language).mirror({ excerpt })));
+    expect(answer).toBe(expectedAnswer(language, textsFor(language).mock.mirror({ excerpt })));
   });
 
   it.each(LANGUAGES)('mirrors a bare message whole (%s)', async (language) => {
     const message = 'I keep coming back to the sea.\n\nMaybe it means something.';
     const answer = await new MockProvider(language).generate([{ role: 'user', content: ` ${message} ` }]);
-    expect(answer).toBe(expectedAnswer(language, mockTextsFor(language).mirror({ excerpt: message })));
+    expect(answer).toBe(expectedAnswer(language, textsFor(language).mock.mirror({ excerpt: message })));
   });
 
   it.each(LANGUAGES)('stays light for an empty writing (%s)', async (language) => {
-    const texts = mockTextsFor(language);
+    const texts = textsFor(language).mock;
     const provider = new MockProvider(language);
     expect(await provider.generate([{ role: 'user', content: sessionPrompt('   ') }])).toBe(expectedAnswer(language, texts.empty));
     expect(await provider.generate([{ role: 'system', content: 'only a system message' }])).toBe(

@@ -1,9 +1,10 @@
 // The offline placeholder provider: no model, always a gentle fixed reflection
 // around an excerpt of the user's own writing.
 
-import type { AnswerLanguage } from './prompts';
+import { textsFor, type Language, type TextTable } from '../i18n/languages';
 import type { ChatMessage, ModelProvider } from './provider';
-import { mockTextsFor, type MockTexts } from './mockTexts';
+
+type MockTexts = TextTable['mock'];
 
 const EXCERPT_LIMIT = 340;
 
@@ -38,7 +39,7 @@ export class MockProvider implements ModelProvider {
   readonly id = 'mock';
   readonly name = 'Mock reflection provider';
 
-  constructor(readonly language: AnswerLanguage = 'en') {}
+  constructor(readonly language: Language = 'en') {}
 
   isAvailable(): Promise<boolean> {
     return Promise.resolve(true);
@@ -46,6 +47,6 @@ export class MockProvider implements ModelProvider {
 
   generate(messages: readonly ChatMessage[]): Promise<string> {
     const excerpt = mirroredExcerpt(lastUserContent(messages));
-    return Promise.resolve(placeholderReflection(mockTextsFor(this.language), excerpt));
+    return Promise.resolve(placeholderReflection(textsFor(this.language).mock, excerpt));
   }
 }

@@ -1,8 +1,10 @@
 import { describe, expect, it } from 'vitest';
+import { textsFor } from '../i18n/languages';
 import type { PullProgress } from '../page/host';
 import { checkModel, downloadModel, nextModelStatus, type ModelStatus, type ModelStatusEvent } from './modelStatus';
-import { ENGLISH_STATUS_TEXTS } from './modelStatusTexts.fixture';
 import { modelStatusView } from './modelStatusView';
+
+const ENGLISH_STATUS_TEXTS = textsFor('en').modelStatus;
 
 const progress = (status: string, completed: number | null, total: number | null): PullProgress => ({
   model: 'm',

@@ -1,19 +1,11 @@
 // What the model status block shows for a status: pure, so the block itself
 // only draws it.
 
+import type { TextTable } from '../i18n/languages';
 import { pullPercent } from './catalog';
 import { isBusy, type ModelStatus } from './modelStatus';
 
-export interface ModelStatusTexts {
-  readonly check: string;
-  readonly checking: string;
-  readonly download: (params: { model: string }) => string;
-  readonly installed: (params: { model: string }) => string;
-  readonly missing: (params: { model: string }) => string;
-  readonly missingBrowser: (params: { model: string }) => string;
-  readonly downloading: (params: { model: string }) => string;
-  readonly starting: string;
-}
+export type ModelStatusTexts = TextTable['modelStatus'];
 
 export interface StatusLine {
   readonly tone: 'ok' | 'error' | 'plain';

@@ -22,6 +22,7 @@ describe('prompt conventions', () => {
   it('maps every session to its category', () => {
     const sessions = ['desires', 'fears', 'repeating_patterns', 'inner_parts', 'body_energy', 'future_simulation', 'small_next_step'] as const;
     expect(sessions.map(sessionCategory)).toEqual(['desire', 'fear', 'pattern', 'part', 'body_signal', 'future_self', 'next_step']);
+    expect(['unknown', 'toString', ''].map(sessionCategory)).toEqual(['open_question', 'open_question', 'open_question']);
   });
 });
 

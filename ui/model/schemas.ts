@@ -2,7 +2,7 @@
 // the subset the server accepts is used, and keys are written in a fixed order
 // so the request body is stable.
 
-import { CONFIDENCE_LEVELS, SELF_MAP_CATEGORIES } from './selfMapTypes';
+import { CONFIDENCE_LEVELS, SELF_MAP_CATEGORIES } from '../document/types';
 
 export interface JsonSchema {
   readonly type: 'string' | 'integer' | 'array' | 'object';

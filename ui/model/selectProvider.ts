@@ -1,14 +1,9 @@
 import { MockProvider } from './mockProvider';
 import { OllamaProvider } from './ollamaProvider';
-import type { AnswerLanguage } from './prompts';
+import type { Settings } from '../document/types';
 import type { ModelProvider } from './provider';
 
-export interface ProviderSettings {
-  readonly provider: string;
-  readonly ollamaEndpoint: string;
-  readonly ollamaModel: string;
-  readonly language: AnswerLanguage;
-}
+export type ProviderSettings = Pick<Settings, 'provider' | 'ollamaEndpoint' | 'ollamaModel' | 'language'>;
 
 /** A fresh provider for one request: the local model when chosen, else the placeholder. */
 export function selectProvider(settings: ProviderSettings): ModelProvider {
