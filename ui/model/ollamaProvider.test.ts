@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { setDesktopHostForTests, type DesktopHost, type PullProgress } from '../page/host';
-import { httpChatBody } from './ollamaHttp';
+import { httpChatBody, UNREACHABLE_MESSAGE } from './ollamaHttp';
 import { OllamaProvider } from './ollamaProvider';
 import { REFLECTION_SCHEMA } from './schemas';
 import { MockProvider } from './mockProvider';
@@ -186,6 +186,15 @@ describe('OllamaProvider reading server answers in browser mode', () => {
   ])('fails on %s', async (_name, call, body, status, message) => {
     answering(body, status);
     await expect(call()).rejects.toThrow(message);
+  });
+
+  it.each([
+    ['a refused connection', new TypeError('Failed to fetch'), UNREACHABLE_MESSAGE],
+    ['a server that never answers', new DOMException('signal timed out', 'TimeoutError'), 'Ollama did not answer in time.'],
+  ])('words %s for the user', async (_name, failure, message) => {
+    vi.stubGlobal('fetch', vi.fn(() => Promise.reject(failure)));
+    await expect(provider.listModels()).rejects.toThrow(message);
+    await expect(provider.generate(MESSAGES)).rejects.toThrow(message);
   });
 
   it.each([
