@@ -3,7 +3,7 @@
 
 BUILD_DIR ?= build
 BUILD_TYPE ?= Release
-JOBS ?= $(shell nproc)
+JOBS ?= 2
 CMAKE_FLAGS := -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
 ifneq ($(CI),)
 CMAKE_FLAGS += -DNIVRA_WERROR=ON

@@ -5,11 +5,13 @@ set -uo pipefail
 cd "$(dirname "$0")/.."
 build=$1
 
+# npm keeps using the real cache; everything else gets the throwaway home.
+export npm_config_cache=${npm_config_cache:-$HOME/.npm}
 test_home=$(mktemp -d /tmp/nivra-test-home.XXXXXX)
 trap 'rm -rf "$test_home"' EXIT
 export HOME=$test_home XDG_DATA_HOME=$test_home/.local/share XDG_CONFIG_HOME=$test_home/.config
 export NIVRA_TEST_KEYRING_PASSWORD=nivra-test
-export npm_config_cache=${npm_config_cache:-/root/.npm}
+export NIVRA_BINARY=$build/src/main/nivra
 mkdir -p "$XDG_DATA_HOME" "$XDG_CONFIG_HOME"
 printf %s "$NIVRA_TEST_KEYRING_PASSWORD" | gnome-keyring-daemon --unlock --components=secrets >/dev/null
 

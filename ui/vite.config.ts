@@ -7,7 +7,8 @@ import { developmentPolicy } from './page/csp';
 // native host at build time.
 export default defineConfig({
   root: 'page',
-  base: './',
+  // Absolute asset paths, so the entry document works on any route.
+  base: '/',
   plugins: [react()],
   build: {
     outDir: '../dist',

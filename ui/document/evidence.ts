@@ -14,14 +14,11 @@ interface MarksMessages {
 }
 
 /** The parts of a report that cite messages; every `DialogReport` has them. */
-export interface ReportCitations {
-  readonly patterns: readonly CitesMessages[];
-  readonly conflictCycles: readonly CitesMessages[];
-  readonly needsAndBoundaries: readonly CitesMessages[];
-  readonly repairMoments: readonly MarksMessages[];
-  readonly closenessMoments: readonly MarksMessages[];
-  readonly ruptureMoments: readonly MarksMessages[];
-}
+export type ReportCitations = {
+  readonly [List in 'patterns' | 'conflictCycles' | 'needsAndBoundaries']: readonly CitesMessages[];
+} & {
+  readonly [List in 'repairMoments' | 'closenessMoments' | 'ruptureMoments']: readonly MarksMessages[];
+};
 
 /** Cited ids in report order (findings, then moments), each once. */
 export function citedMessageIds(report: ReportCitations): string[] {

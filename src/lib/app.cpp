@@ -1,0 +1,189 @@
+#include "lib/app.hpp"
+
+#include <pthread.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "lib/bridge.hpp"
+#include "lib/bridge_script.hpp"
+#include "lib/csp.hpp"
+#include "lib/event_channel.hpp"
+#include "lib/host_commands.hpp"
+#include "lib/identity.hpp"
+#include "lib/options.hpp"
+#include "lib/page_files.hpp"
+#include "lib/thread_pool.hpp"
+#include "lib/web_window.hpp"
+#include "lib/wiring.hpp"
+
+namespace nivra {
+
+namespace {
+
+constexpr int failed_status = 101;
+constexpr std::size_t context_stack_size = std::size_t{8} << 20U;
+constexpr std::size_t worker_count = 4;
+constexpr const char* app_origin = "nivra://localhost/";
+constexpr const char* dev_server_url = "http://127.0.0.1:5173/";
+
+#ifdef NIVRA_DEV_SERVER_OPTION
+constexpr DevServer dev_server = DevServer::Available;
+#else
+constexpr DevServer dev_server = DevServer::Unavailable;
+#endif
+
+// What start-up prepares before the window exists.
+struct AppContext {
+    std::span<const page::EmbeddedFile> files;
+    std::string token;
+};
+
+Result<AppContext> build_context() {
+    const auto files = page::embedded_files();
+    const auto entry = page::resolve(files, "/");
+    if (!entry || entry->path != "index.html") {
+        return failure("the embedded page has no index.html");
+    }
+    if (auto document = page::decompress(*entry); !document) {
+        return failure(document.error());
+    }
+    auto token = bridge::random_token();
+    if (!token) {
+        return failure(token.error());
+    }
+    return AppContext{files, std::move(*token)};
+}
+
+// Builds the context on a thread with an 8 MiB stack and waits for it.
+Result<AppContext> build_context_on_large_stack() {
+    struct Job {
+        std::optional<Result<AppContext>> result;
+    } job;
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, context_stack_size);
+    pthread_t thread{};
+    const int error = pthread_create(
+        &thread, &attributes,
+        [](void* data) -> void* {
+            static_cast<Job*>(data)->result = build_context();
+            return nullptr;
+        },
+        &job);
+    pthread_attr_destroy(&attributes);
+    if (error != 0) {
+        std::fprintf(stderr, "unable to create thread with 8MiB stack: %s\n", std::strerror(error));
+        std::exit(failed_status);
+    }
+    pthread_join(thread, nullptr);
+    return std::move(*job.result);
+}
+
+int stop(const std::string& description) {
+    std::fprintf(stderr, "error while running Nivra: %s\n", description.c_str());
+    return failed_status;
+}
+
+long long wall_clock_ns() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+}  // namespace
+
+int run(int argc, char** argv) {
+    const char* permit = std::getenv(automation_variable);
+    const bool automation_permitted = permit != nullptr && std::string_view(permit) == "1";
+    auto options = parse_options(std::span<const char* const>(argv + 1, argc - 1),
+                                 automation_permitted, dev_server);
+    if (!options) {
+        std::fprintf(stderr, "nivra: %s\n%s", options.error().c_str(), usage(dev_server).c_str());
+        return 2;
+    }
+    if (options->show_version) {
+        std::printf("%s %s\n", identity::product_name.data(), identity::version.data());
+        return 0;
+    }
+    if (options->show_help) {
+        std::printf("%s", usage(dev_server).c_str());
+        return 0;
+    }
+
+    auto context = build_context_on_large_stack();
+    if (!context) {
+        std::fprintf(stderr, "the generated application context failed during creation: %s\n",
+                     context.error().c_str());
+        return failed_status;
+    }
+    auto handlers = wire_commands();
+    if (!handlers) {
+        return stop(handlers.error());
+    }
+    auto commands = host_commands(std::move(handlers->storage), std::move(handlers->ollama));
+    if (options->automation) {
+        for (auto& command : test_commands()) {
+            commands.push_back(std::move(command));
+        }
+    }
+
+    MainLoop& main_loop = shell::toolkit_main_loop();
+    ThreadPool pool(worker_count);
+    std::unique_ptr<shell::WebWindow> window;
+    EventChannel events(main_loop, [&](const nlohmann::json& batch) {
+        if (window) {
+            window->evaluate(bridge::event_delivery_script(context->token, batch));
+        }
+    });
+    bridge::Bridge bridge(context->token, std::move(commands), main_loop, pool, events);
+
+    shell::WindowConfig config;
+    config.start_uri = app_origin;
+    config.allowed_prefixes = {app_origin};
+    config.bridge_patterns = {std::string(app_origin) + "*"};
+    if (options->dev_server) {
+        config.start_uri = dev_server_url;
+        config.allowed_prefixes.emplace_back(dev_server_url);
+        config.bridge_patterns.push_back(std::string(dev_server_url) + "*");
+    }
+    config.files = context->files;
+    config.html_policy = csp::production;
+    config.bridge_script = bridge::page_script(context->token);
+    config.automation = options->automation ? shell::Automation::On : shell::Automation::Off;
+
+    // NIVRA_STARTUP_PROBE: the start-up benchmark's clock. The first command
+    // from the page prints the wall-clock time and ends the run.
+    const bool probe = std::getenv("NIVRA_STARTUP_PROBE") != nullptr;
+    auto opened = shell::open_window(
+        std::move(config), [&bridge, probe](std::string_view message, bridge::Reply reply) {
+            if (probe) {
+                std::printf("first-command %lld\n", wall_clock_ns());
+                std::fflush(stdout);
+                std::_Exit(0);
+            }
+            bridge.receive(message, std::move(reply));
+        });
+    if (!opened) {
+        return stop(opened.error());
+    }
+    window = std::move(*opened);
+    window->run();
+    window.reset();
+
+    // Model tasks still running are abandoned rather than awaited.
+    if (pool.busy()) {
+        std::fflush(nullptr);
+        std::_Exit(0);
+    }
+    return 0;
+}
+
+}  // namespace nivra

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/result.hpp"
+#include "lib/command.hpp"
+#include "lib/event_channel.hpp"
+#include "lib/main_loop.hpp"
+#include "lib/thread_pool.hpp"
+
+namespace nivra::bridge {
+
+// Answers one call; always invoked on the main thread, exactly once.
+using Reply = std::function<void(Result<nlohmann::json>)>;
+
+// The host's end of the command bridge. A message is the JSON text
+// {token, command, args} posted by the page's injected bridge script; only
+// messages carrying this launch's token are served.
+class Bridge {
+  public:
+    Bridge(std::string token, std::vector<Command> commands, MainLoop& main_loop, ThreadPool& pool,
+           EventChannel& events);
+
+    // Main thread.
+    void receive(std::string_view message, Reply reply);
+
+  private:
+    void dispatch(const Command& command, const nlohmann::json& args, Reply reply);
+
+    std::string token_;
+    std::vector<Command> commands_;
+    MainLoop& main_loop_;
+    ThreadPool& pool_;
+    EventChannel& events_;
+    Emit emit_;
+};
+
+}  // namespace nivra::bridge

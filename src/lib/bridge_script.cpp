@@ -1,0 +1,91 @@
+#include "lib/bridge_script.hpp"
+
+#include <sys/random.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+
+namespace nivra::bridge {
+
+namespace {
+
+// Placeholders: @TOKEN@ (a JSON string) and @HANDLER@.
+constexpr std::string_view script_template = R"JS((() => {
+  'use strict';
+  const token = @TOKEN@;
+  const channel = window.webkit.messageHandlers[@HANDLER@];
+  const listeners = new Map();
+  const host = Object.freeze({
+    invoke(command, args) {
+      return channel.postMessage({ token, command, args: args ?? {} });
+    },
+    listen(event, handler) {
+      let set = listeners.get(event);
+      if (!set) listeners.set(event, (set = new Set()));
+      const entry = (e) => handler(e);
+      set.add(entry);
+      return () => { set.delete(entry); };
+    },
+    __deliver(key, batch) {
+      if (key !== token) return;
+      for (const [event, payload] of batch) {
+        for (const handler of [...(listeners.get(event) ?? [])]) {
+          try { handler({ event, payload }); } catch (error) { setTimeout(() => { throw error; }); }
+        }
+      }
+    },
+  });
+  Object.defineProperty(window, '__nivraHost', { value: host, writable: false, configurable: false });
+})();
+)JS";
+
+void replace(std::string& text, std::string_view placeholder, std::string_view value) {
+    const auto at = text.find(placeholder);
+    if (at != std::string::npos) {
+        text.replace(at, placeholder.size(), value);
+    }
+}
+
+std::string js_string(std::string_view text) {
+    return nlohmann::json(text).dump(-1, ' ', true, nlohmann::json::error_handler_t::replace);
+}
+
+}  // namespace
+
+Result<std::string> random_token() {
+    std::array<unsigned char, 32> bytes{};
+    std::size_t filled = 0;
+    while (filled < bytes.size()) {
+        const auto got = getrandom(bytes.data() + filled, bytes.size() - filled, 0);
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return failure(std::string("The system's random source failed: ") +
+                           std::strerror(errno));
+        }
+        filled += static_cast<std::size_t>(got);
+    }
+    static constexpr std::string_view digits = "0123456789abcdef";
+    std::string token;
+    for (const unsigned char byte : bytes) {
+        token += digits[byte >> 4U];
+        token += digits[byte & 0xfU];
+    }
+    return token;
+}
+
+std::string page_script(std::string_view token) {
+    std::string script(script_template);
+    replace(script, "@TOKEN@", js_string(token));
+    replace(script, "@HANDLER@", js_string(handler_name));
+    return script;
+}
+
+std::string event_delivery_script(std::string_view token, const nlohmann::json& batch) {
+    return "window.__nivraHost?.__deliver(" + js_string(token) + "," +
+           batch.dump(-1, ' ', true, nlohmann::json::error_handler_t::replace) + ");";
+}
+
+}  // namespace nivra::bridge

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string_view>
+
+// What Nivra is and how its one window looks; fixed at build time.
+namespace nivra::identity {
+
+inline constexpr std::string_view product_name = "Nivra";
+inline constexpr std::string_view version = "0.1.0";
+inline constexpr std::string_view description = "Nivra local-first prototype";
+inline constexpr std::string_view package_name = "nivra-prototype";
+// Also names the per-user data directory and the keyring service.
+inline constexpr std::string_view identifier = "app.nivra";
+
+}  // namespace nivra::identity
+
+namespace nivra::window {
+
+inline constexpr std::string_view label = "main";
+inline constexpr std::string_view title = "Nivra";
+inline constexpr int width = 1240;
+inline constexpr int height = 860;
+inline constexpr int min_width = 980;
+inline constexpr int min_height = 700;
+
+}  // namespace nivra::window

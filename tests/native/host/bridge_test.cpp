@@ -1,0 +1,242 @@
+#include "lib/bridge.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "lib/host_commands.hpp"
+
+namespace nivra::bridge {
+namespace {
+
+using nlohmann::json;
+
+// A main loop the test drives by hand.
+class QueueLoop final : public MainLoop {
+  public:
+    void post(std::function<void()> task) override {
+        {
+            std::lock_guard lock(mutex_);
+            tasks_.push_back(std::move(task));
+        }
+        posted_.notify_all();
+    }
+    // Runs posted tasks until `done` holds (or a generous time passes).
+    template <class Predicate>
+    void run_until(Predicate done) {
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done() && std::chrono::steady_clock::now() < give_up) {
+            std::unique_lock lock(mutex_);
+            posted_.wait_until(lock, give_up, [this] { return !tasks_.empty(); });
+            while (!tasks_.empty()) {
+                auto task = std::move(tasks_.front());
+                tasks_.pop_front();
+                lock.unlock();
+                task();
+                lock.lock();
+            }
+        }
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable posted_;
+    std::deque<std::function<void()>> tasks_;
+};
+
+constexpr const char* token = "0123456789abcdef";
+
+class BridgeTest : public ::testing::Test {
+  protected:
+    BridgeTest() { rebuild(); }
+
+    void rebuild() {
+        StorageHandlers storage{[this]() -> Result<std::optional<std::string>> { return stored; },
+                                [this](std::string_view text) -> Status {
+                                    stored = std::string(text);
+                                    return {};
+                                },
+                                [this]() -> Status {
+                                    stored.reset();
+                                    return {};
+                                }};
+        OllamaHandlers ollama{
+            [](const std::string&) -> Result<json> { return json::array(); },
+            [](const std::string&, const std::string& model,
+               const PullProgressSink& progress) -> Status {
+                for (int i = 0; i < 3; ++i) {
+                    progress(
+                        {{"model", model}, {"status", "step"}, {"completed", i}, {"total", 3}});
+                }
+                return {};
+            },
+            [this](const std::string&, const std::string& model, const json&,
+                   const json& options) -> Result<std::string> {
+                last_options = options;
+                if (model == "broken") {
+                    return failure("The model failed.");
+                }
+                return "answer from " + model;
+            }};
+        auto commands = host_commands(std::move(storage), std::move(ollama));
+        for (auto& command : test_commands()) {
+            commands.push_back(std::move(command));
+        }
+        bridge.emplace(token, std::move(commands), loop, pool, events);
+    }
+
+    // Sends one message and runs the loop until it is answered.
+    Result<json> call(const json& message) {
+        std::optional<Result<json>> answer;
+        bridge->receive(message.dump(), [&](Result<json> result) { answer = std::move(result); });
+        loop.run_until([&] { return answer.has_value(); });
+        return answer.value_or(failure("no answer"));
+    }
+
+    Result<json> command(std::string name, json args) {
+        return call({{"token", token}, {"command", std::move(name)}, {"args", std::move(args)}});
+    }
+
+    std::optional<std::string> stored;
+    json last_options;
+    std::vector<json> delivered;
+    QueueLoop loop;
+    ThreadPool pool{2};
+    EventChannel events{loop, [this](const json& batch) { delivered.push_back(batch); }};
+    std::optional<Bridge> bridge;
+};
+
+TEST_F(BridgeTest, StorageCommandsRoundTrip) {
+    EXPECT_EQ(command("load_data", json::object()).value(), nullptr);
+    EXPECT_EQ(command("save_data", {{"json", "{\"v\":1}"}}).value(), nullptr);
+    EXPECT_EQ(command("load_data", json::object()).value(), "{\"v\":1}");
+    EXPECT_EQ(command("clear_data", json::object()).value(), nullptr);
+    EXPECT_FALSE(stored);
+}
+
+TEST_F(BridgeTest, RefusedMessagesRunNothing) {
+    const std::string refused =
+        "The command bridge refused a message that did not come from Nivra's page.";
+    const std::vector<std::string> messages{
+        "",
+        "not json",
+        "[1,2]",
+        "\"save_data\"",
+        "null",
+        R"({"command":"save_data","args":{"json":"x"}})",
+        R"({"token":"wrong","command":"save_data","args":{"json":"x"}})",
+        R"({"token":12,"command":"save_data","args":{"json":"x"}})",
+        R"({"token":"0123456789abcdeF","command":"save_data","args":{"json":"x"}})",
+    };
+    for (const auto& text : messages) {
+        std::optional<Result<json>> answer;
+        bridge->receive(text, [&](Result<json> result) { answer = std::move(result); });
+        ASSERT_TRUE(answer) << text;
+        ASSERT_FALSE(*answer) << text;
+        EXPECT_EQ(answer->error(), refused) << text;
+    }
+    EXPECT_FALSE(stored);
+}
+
+TEST_F(BridgeTest, UnknownAndMalformedCommands) {
+    EXPECT_EQ(command("drop_everything", json::object()).error(),
+              "There is no command named drop_everything.");
+    EXPECT_EQ(call({{"token", token}, {"command", 5}}).error(),
+              "The command bridge received a message without a command name.");
+    EXPECT_EQ(call({{"token", token}}).error(),
+              "The command bridge received a message without a command name.");
+    // Missing args count as an empty argument object.
+    EXPECT_EQ(call({{"token", token}, {"command", "load_data"}}).value(), nullptr);
+}
+
+TEST_F(BridgeTest, FailedCheckDoesNotRunTheBody) {
+    EXPECT_EQ(command("save_data", json::object()).error(),
+              "Command save_data is missing its argument json.");
+    EXPECT_EQ(command("save_data", {{"json", 1}}).error(),
+              "Command save_data needs its argument json as a string.");
+    EXPECT_FALSE(stored);
+}
+
+TEST_F(BridgeTest, ModelCommandsAnswerFromWorkers) {
+    const json messages = json::array({{{"role", "user"}, {"content", "hi"}}});
+    EXPECT_EQ(
+        command("ollama_chat", {{"endpoint", "e"}, {"model", "m"}, {"messages", messages}}).value(),
+        "answer from m");
+    EXPECT_EQ(last_options, nullptr);
+    EXPECT_EQ(command("ollama_chat", {{"endpoint", "e"},
+                                      {"model", "broken"},
+                                      {"messages", messages},
+                                      {"options", {{"temperature", 0.35}}}})
+                  .error(),
+              "The model failed.");
+    EXPECT_EQ(last_options, json({{"temperature", 0.35}}));
+    EXPECT_EQ(command("ollama_models", {{"endpoint", "e"}}).value(), json::array());
+}
+
+TEST_F(BridgeTest, PullEventsArriveInOrderBeforeTheAnswer) {
+    std::optional<Result<json>> answer;
+    std::size_t events_before_answer = 0;
+    bridge->receive(json{{"token", token},
+                         {"command", "ollama_pull"},
+                         {"args", {{"endpoint", "e"}, {"model", "m"}}}}
+                        .dump(),
+                    [&](Result<json> result) {
+                        for (const auto& batch : delivered) {
+                            events_before_answer += batch.size();
+                        }
+                        answer = std::move(result);
+                    });
+    loop.run_until([&] { return answer.has_value(); });
+    ASSERT_TRUE(answer && *answer);
+    EXPECT_EQ(events_before_answer, 3U);
+    std::vector<int> completed;
+    for (const auto& batch : delivered) {
+        for (const auto& event : batch) {
+            EXPECT_EQ(event[0], "ollama-pull-progress");
+            completed.push_back(event[1]["completed"].get<int>());
+        }
+    }
+    EXPECT_EQ(completed, (std::vector<int>{0, 1, 2}));
+}
+
+TEST_F(BridgeTest, EventsFromSeveralThreadsKeepEachThreadsOrderInFewBatches) {
+    constexpr int per_thread = 500;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 2; ++t) {
+        threads.emplace_back([this, t] {
+            for (int i = 0; i < per_thread; ++i) {
+                events.emit("ollama-pull-progress", {{"thread", t}, {"i", i}});
+            }
+        });
+    }
+    for (auto& thread : threads) {
+        thread.join();
+    }
+    std::size_t total = 0;
+    loop.run_until([&] {
+        total = 0;
+        for (const auto& batch : delivered) {
+            total += batch.size();
+        }
+        return total == 2 * per_thread;
+    });
+    ASSERT_EQ(total, 2U * per_thread);
+    EXPECT_LT(delivered.size(), total);  // batched, not one delivery per event
+    std::vector<int> next(2, 0);
+    for (const auto& batch : delivered) {
+        for (const auto& event : batch) {
+            const int thread = event[1]["thread"].get<int>();
+            EXPECT_EQ(event[1]["i"].get<int>(), next[thread]++);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace nivra::bridge

@@ -1,0 +1,205 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { defaultAppData } from './defaults';
+import { DocumentKeeper, SAVE_DELAY_MS, type DocumentState } from './keeper';
+import type { PageLifecycle } from './pageLifecycle';
+import { loadAppData, saveAppData } from './persistence';
+import { MemoryBackend } from './testBackends';
+import { FIXED_NOW } from './testFixtures';
+import type { AppData } from './types';
+
+class FakePage implements PageLifecycle {
+  listeners = new Set<() => void>();
+  onHide(listener: () => void) {
+    this.listeners.add(listener);
+    return () => this.listeners.delete(listener);
+  }
+  hide() {
+    for (const listener of this.listeners) listener();
+  }
+}
+
+const rename = (provider: string) => (data: AppData): AppData => ({ ...data, settings: { ...data.settings, provider } });
+const savedProviders = (backend: MemoryBackend) =>
+  backend.savedTexts.map((text) => (JSON.parse(text) as AppData).settings.provider);
+
+function setUp(storedText?: string) {
+  const backend = new MemoryBackend('browser', storedText);
+  const page = new FakePage();
+  const keeper = new DocumentKeeper({
+    load: () => loadAppData({ backend, now: FIXED_NOW }),
+    save: (data) => saveAppData(data, backend),
+    lifecycle: page,
+  });
+  return { backend, page, keeper };
+}
+
+/** A keeper whose first save (the write-back of the loaded document) is done. */
+async function readyKeeper(storedText?: string) {
+  const parts = setUp(storedText);
+  parts.keeper.start();
+  await vi.advanceTimersByTimeAsync(SAVE_DELAY_MS);
+  parts.backend.savedTexts.length = 0;
+  return parts;
+}
+
+const readyData = (state: DocumentState) => (state.status === 'ready' ? state.data : undefined);
+
+describe('DocumentKeeper', () => {
+  beforeEach(() => { vi.useFakeTimers(); });
+  afterEach(() => { vi.useRealTimers(); });
+
+  it('loads, then writes the loaded document back once, 300 ms later', async () => {
+    const { backend, keeper } = setUp();
+    const seen: string[] = [];
+    keeper.subscribe(() => seen.push(keeper.state.status));
+    expect(keeper.state).toEqual({ status: 'loading' });
+    keeper.start();
+    await vi.advanceTimersByTimeAsync(SAVE_DELAY_MS - 1);
+    expect(readyData(keeper.state)).toEqual(defaultAppData(FIXED_NOW));
+    expect(backend.savedTexts).toEqual([]);
+    await vi.advanceTimersByTimeAsync(1);
+    expect(backend.savedTexts).toEqual([JSON.stringify(readyData(keeper.state))]);
+    expect(seen).toEqual(['ready']);
+  });
+
+  it('saves ten changes made 100 ms apart once, 300 ms after the last', async () => {
+    const { backend, keeper } = await readyKeeper();
+    const stringify = vi.spyOn(JSON, 'stringify');
+    for (let change = 0; change < 10; change += 1) {
+      keeper.setData(rename(`p${change}`));
+      await vi.advanceTimersByTimeAsync(100);
+    }
+    await vi.advanceTimersByTimeAsync(SAVE_DELAY_MS - 101);
+    expect(backend.savedTexts).toEqual([]);
+    await vi.advanceTimersByTimeAsync(1);
+    expect(savedProviders(backend)).toEqual(['p9']);
+    expect(stringify).toHaveBeenCalledTimes(1);
+    stringify.mockRestore();
+  });
+
+  it('saves at once when the page is hidden, and not again when the timer would have fired', async () => {
+    const { backend, page, keeper } = await readyKeeper();
+    keeper.setData(rename('ollama'));
+    await vi.advanceTimersByTimeAsync(100);
+    page.hide();
+    await vi.advanceTimersByTimeAsync(0);
+    expect(savedProviders(backend)).toEqual(['ollama']);
+    await vi.advanceTimersByTimeAsync(10 * SAVE_DELAY_MS);
+    page.hide();
+    expect(backend.savedTexts).toHaveLength(1);
+  });
+
+  it('ignores an update that returns the same document', async () => {
+    const { backend, keeper } = await readyKeeper();
+    keeper.setData((data) => data);
+    await vi.advanceTimersByTimeAsync(SAVE_DELAY_MS);
+    expect(backend.savedTexts).toEqual([]);
+  });
+
+  it('sets saveError on a failed save and removes it after the next successful one', async () => {
+    const { backend, keeper } = await readyKeeper();
+    backend.failures.save = 'Could not write the data file.';
+    keeper.setData(rename('a'));
+    await vi.advanceTimersByTimeAsync(SAVE_DELAY_MS);
+    expect(keeper.state).toMatchObject({ status: 'ready', saveError: 'Could not write the data file.' });
+    expect(readyData(keeper.state)?.settings.provider).toBe('a');
+
+    // Not retried by itself; the next change writes everything.
+    await vi.advanceTimersByTimeAsync(10 * SAVE_DELAY_MS);
+    delete backend.failures.save;
+    keeper.setData(rename('b'));
+    expect(keeper.state).toHaveProperty('saveError');
+    await vi.advanceTimersByTimeAsync(SAVE_DELAY_MS);
+    expect(keeper.state).not.toHaveProperty('saveError');
+    expect(savedProviders(backend)).toEqual(['b']);
+  });
+
+  it('issues saves in snapshot order and judges saveError by the newest one to answer', async () => {
+    const { backend, keeper } = await readyKeeper();
+    backend.holdSaves = true;
+    keeper.setData(rename('older'));
+    void keeper.flush();
+    keeper.setData(rename('newer'));
+    void keeper.flush();
+    const [older, newer] = backend.heldSaves;
+    expect([older, newer].map((save) => (JSON.parse(save?.text ?? '{}') as AppData).settings.provider)).toEqual(['older', 'newer']);
+    newer?.succeed();
+    older?.fail('late failure');
+    await vi.advanceTimersByTimeAsync(0);
+    expect(keeper.state).not.toHaveProperty('saveError');
+  });
+
+  it('ignores updates while loading', async () => {
+    let finishLoad: (data: AppData) => void = () => undefined;
+    const save = vi.fn(() => Promise.resolve());
+    const keeper = new DocumentKeeper({
+      load: () => new Promise((resolve) => { finishLoad = resolve; }),
+      save,
+      lifecycle: new FakePage(),
+    });
+    keeper.start();
+    keeper.setData(rename('lost'));
+    finishLoad(defaultAppData(FIXED_NOW, 'en'));
+    await vi.advanceTimersByTimeAsync(SAVE_DELAY_MS);
+    expect(readyData(keeper.state)?.settings.provider).toBe('mock');
+    expect(save).toHaveBeenCalledTimes(1);
+  });
+
+  it.each([
+    ['unreadable stored text', 'not json', /^The stored data is not valid JSON: /],
+    ['a newer schema', '{"version":3}', /^This data was written by a newer Nivra \(schema 3\)/],
+  ])('after a failed load (%s) applies nothing and saves nothing, ever', async (_label, text, message) => {
+    const { backend, page, keeper } = setUp(text);
+    keeper.start();
+    await vi.advanceTimersByTimeAsync(0);
+    expect(keeper.state).toMatchObject({ status: 'error', message: expect.stringMatching(message) as unknown });
+    keeper.setData(rename('ollama'));
+    page.hide();
+    await keeper.flush();
+    await vi.advanceTimersByTimeAsync(60_000);
+    keeper.stop();
+    expect(keeper.state.status).toBe('error');
+    expect(backend.calls).toEqual(['load']);
+    expect(backend.text).toBe(text);
+  });
+
+  it('turns a failure that is not an Error into its text', async () => {
+    const keeper = new DocumentKeeper({
+      // eslint-disable-next-line @typescript-eslint/prefer-promise-reject-errors
+      load: () => Promise.reject('The keyring is locked.'),
+      lifecycle: new FakePage(),
+    });
+    keeper.start();
+    await vi.advanceTimersByTimeAsync(0);
+    expect(keeper.state).toEqual({ status: 'error', message: 'The keyring is locked.' });
+  });
+
+  it('drops the load result when stopped before the load finished, and never saves', async () => {
+    const { backend, page, keeper } = setUp();
+    keeper.start();
+    keeper.stop();
+    await vi.advanceTimersByTimeAsync(10 * SAVE_DELAY_MS);
+    expect(keeper.state).toEqual({ status: 'loading' });
+    expect(backend.calls).toEqual(['load']);
+    expect(page.listeners.size).toBe(0);
+  });
+
+  it('survives a stop and start before the load finished with one load', async () => {
+    const { backend, keeper } = setUp();
+    keeper.start();
+    keeper.stop();
+    keeper.start();
+    await vi.advanceTimersByTimeAsync(SAVE_DELAY_MS);
+    expect(keeper.state.status).toBe('ready');
+    expect(backend.calls).toEqual(['load', 'save']);
+  });
+
+  it('writes pending changes when stopped and stops listening to the page', async () => {
+    const { backend, page, keeper } = await readyKeeper();
+    keeper.setData(rename('last'));
+    keeper.stop();
+    await vi.advanceTimersByTimeAsync(0);
+    expect(savedProviders(backend)).toEqual(['last']);
+    expect(page.listeners.size).toBe(0);
+  });
+});

@@ -1,0 +1,162 @@
+// Owns the in-memory document for the whole run: loads it once, applies
+// updates, and writes the whole document 300 ms after the last change, or at
+// once when the page is hidden. Framework-free; React reads it through
+// `subscribe`/`getSnapshot` (see useDocument.ts).
+
+import { browserPageLifecycle, type PageLifecycle } from './pageLifecycle';
+import { loadAppData, saveAppData } from './persistence';
+import type { AppData, DocumentUpdate } from './types';
+
+export const SAVE_DELAY_MS = 300;
+
+export type DocumentState =
+  | { readonly status: 'loading' }
+  /** `saveError` holds the message of the last failed save until a save succeeds. */
+  | { readonly status: 'ready'; readonly data: AppData; readonly saveError?: string }
+  /** The load failed; nothing is applied or saved for the rest of the run. */
+  | { readonly status: 'error'; readonly message: string };
+
+export interface KeeperDependencies {
+  readonly load?: () => Promise<AppData>;
+  readonly save?: (data: AppData) => Promise<void>;
+  readonly lifecycle?: PageLifecycle;
+}
+
+function messageOf(failure: unknown): string {
+  return failure instanceof Error ? failure.message : String(failure);
+}
+
+export class DocumentKeeper {
+  private current: DocumentState = { status: 'loading' };
+  private readonly listeners = new Set<() => void>();
+  private readonly load: () => Promise<AppData>;
+  private readonly save: (data: AppData) => Promise<void>;
+  private readonly lifecycle: PageLifecycle;
+
+  /** The newest document not yet handed to the backend. */
+  private pending: AppData | undefined;
+  private timer: ReturnType<typeof setTimeout> | undefined;
+  private issuedSaves = 0;
+  private newestSettledSave = 0;
+
+  private running = false;
+  private loadStarted = false;
+  /** A load result that arrived while the keeper was stopped. */
+  private heldLoadResult: DocumentState | undefined;
+  private stopListening: (() => void) | undefined;
+
+  constructor(dependencies: KeeperDependencies = {}) {
+    this.load = dependencies.load ?? (() => loadAppData());
+    this.save = dependencies.save ?? ((data) => saveAppData(data));
+    this.lifecycle = dependencies.lifecycle ?? browserPageLifecycle;
+  }
+
+  get state(): DocumentState {
+    return this.current;
+  }
+
+  readonly getSnapshot = (): DocumentState => this.current;
+
+  readonly subscribe = (listener: () => void): (() => void) => {
+    this.listeners.add(listener);
+    return () => {
+      this.listeners.delete(listener);
+    };
+  };
+
+  /**
+   * Starts the load on the first call and listens for the page being hidden.
+   * Stopping and starting again (as React does with effects in development)
+   * keeps the one load and its result.
+   */
+  start(): void {
+    if (this.running) return;
+    this.running = true;
+    this.stopListening = this.lifecycle.onHide(() => void this.flush());
+    if (!this.loadStarted) {
+      this.loadStarted = true;
+      void this.runLoad();
+    } else if (this.heldLoadResult) {
+      const result = this.heldLoadResult;
+      this.heldLoadResult = undefined;
+      this.finishLoad(result);
+    }
+  }
+
+  /** Writes pending changes and stops listening; a load still running is not applied. */
+  stop(): void {
+    if (!this.running) return;
+    this.running = false;
+    this.stopListening?.();
+    this.stopListening = undefined;
+    void this.flush();
+  }
+
+  /** Applies an update to the document; ignored unless the document is ready. */
+  readonly setData = (update: DocumentUpdate): void => {
+    const state = this.current;
+    if (state.status !== 'ready') return;
+    const data = update(state.data);
+    if (data === state.data) return;
+    this.publish({ ...state, data });
+    this.schedule(data);
+  };
+
+  /** Hands the pending document to the backend at once. Never rejects. */
+  readonly flush = (): Promise<void> => {
+    clearTimeout(this.timer);
+    this.timer = undefined;
+    const snapshot = this.pending;
+    if (!snapshot) return Promise.resolve();
+    this.pending = undefined;
+    // Saves are issued in snapshot order; the storage applies them in that order.
+    this.issuedSaves += 1;
+    const save = this.issuedSaves;
+    return this.save(snapshot).then(
+      () => {
+        this.settleSave(save, undefined);
+      },
+      (failure: unknown) => {
+        this.settleSave(save, messageOf(failure));
+      },
+    );
+  };
+
+  private async runLoad(): Promise<void> {
+    let result: DocumentState;
+    try {
+      result = { status: 'ready', data: await this.load() };
+    } catch (failure) {
+      result = { status: 'error', message: messageOf(failure) };
+    }
+    if (this.running) this.finishLoad(result);
+    else this.heldLoadResult = result;
+  }
+
+  private finishLoad(result: DocumentState): void {
+    this.publish(result);
+    // The loaded document counts as a change: it is written back normalised.
+    if (result.status === 'ready') this.schedule(result.data);
+  }
+
+  private schedule(data: AppData): void {
+    this.pending = data;
+    clearTimeout(this.timer);
+    this.timer = setTimeout(() => void this.flush(), SAVE_DELAY_MS);
+  }
+
+  private settleSave(save: number, failure: string | undefined): void {
+    // A late answer for an older save says nothing about the newer one.
+    if (save < this.newestSettledSave) return;
+    this.newestSettledSave = save;
+    const state = this.current;
+    if (state.status !== 'ready') return;
+    if (failure !== undefined) this.publish({ ...state, saveError: failure });
+    else if (state.saveError !== undefined) this.publish({ status: 'ready', data: state.data });
+  }
+
+  private publish(state: DocumentState): void {
+    this.current = state;
+    for (const listener of [...this.listeners]) listener();
+  }
+}

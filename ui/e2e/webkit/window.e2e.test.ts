@@ -1,0 +1,156 @@
+// The real Nivra window under Xvfb, driven through WebKitWebDriver.
+import { execFileSync } from 'node:child_process';
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import { CountingServer } from './loopback';
+import { NivraSession } from './webdriver';
+
+const productionPolicy =
+  "default-src 'self'; base-uri 'self'; connect-src 'self'; font-src 'self'; frame-ancestors 'none'; " +
+  "img-src 'self' data:; object-src 'none'; script-src 'self'; style-src 'self' 'unsafe-inline'";
+const refused = "The command bridge refused a message that did not come from Nivra's page.";
+
+// Runs in the page: calls a command and reports its answer or error text.
+const invokeScript = `
+  const [command, args, done] = arguments;
+  window.__nivraHost.invoke(command, args).then(
+    (value) => done({ ok: true, value }),
+    (error) => done({ ok: false, error: error instanceof Error ? error.message : String(error) }));`;
+
+interface Answer { ok: boolean; value?: unknown; error?: string }
+
+let session: NivraSession;
+let outside: CountingServer;
+
+function invoke(command: string, args: unknown): Promise<Answer> {
+  return session.executeAsync(invokeScript, command, args) as Promise<Answer>;
+}
+
+beforeAll(async () => { outside = await CountingServer.start(); });
+afterAll(async () => { await outside.close(); });
+beforeEach(async () => {
+  session = await NivraSession.start();
+  await session.waitForText('[data-testid="bridge"]', 'host bridge present');
+  outside.requests = 0;
+});
+afterEach(async () => { await session.close(); });
+
+describe('the window', () => {
+  it('opens the embedded page in the window "main" at its configured size', async () => {
+    expect(await session.url()).toBe('nivra://localhost/');
+    expect(await session.title()).toBe('Nivra');
+    await session.waitForText('[data-testid="load-result"]', 'null');
+    expect(await session.windowRect()).toMatchObject({ width: 1240, height: 860 });
+
+    const windowId = execFileSync('xdotool', ['search', '--onlyvisible', '--name', '^Nivra$'], { encoding: 'utf8' }).trim().split('\n')[0] ?? '';
+    const hints = execFileSync('xprop', ['-id', windowId, 'WM_NORMAL_HINTS'], { encoding: 'utf8' });
+    expect(hints).toContain('minimum size: 980 by 700');
+  });
+
+  it('answers every path that is not embedded with the entry document and its policy', async () => {
+    await session.navigate('nivra://localhost/sessions/3?x=1');
+    await session.waitForText('[data-testid="bridge"]', 'host bridge present');
+    const probe = (await session.executeAsync(`
+      const done = arguments[0];
+      const describe = async (path) => {
+        const response = await fetch(path);
+        const body = await response.text();
+        return { type: response.headers.get('content-type'), policy: response.headers.get('content-security-policy'), start: body.slice(0, 15) };
+      };
+      const script = document.querySelector('script[src]').getAttribute('src');
+      Promise.all([describe('/assets/missing.js'), describe('/deep/route/'), describe(script)]).then(done, (e) => done(String(e)));
+    `)) as { type: string; policy: string | null; start: string }[];
+    const entry = { type: 'text/html; charset=utf-8', policy: productionPolicy, start: '<!doctype html>' };
+    expect(probe[0]).toEqual(entry);
+    expect(probe[1]).toEqual(entry);
+    expect(probe[2]).toMatchObject({ type: 'text/javascript; charset=utf-8', policy: null });
+  });
+});
+
+describe('the command bridge', () => {
+  it('rejects calls it cannot check and keeps the body from running', async () => {
+    const cases: [string, unknown, string][] = [
+      ['save_data', {}, 'Command save_data is missing its argument json.'],
+      ['save_data', { json: 42 }, 'Command save_data needs its argument json as a string.'],
+      ['ollama_pull', { endpoint: 'http://127.0.0.1:11434' }, 'Command ollama_pull is missing its argument model.'],
+      ['format_disk', {}, 'There is no command named format_disk.'],
+    ];
+    for (const [command, args, error] of cases) {
+      expect(await invoke(command, args)).toEqual({ ok: false, error });
+    }
+    expect(await invoke('load_data', {})).toEqual({ ok: true, value: null });
+    expect(await invoke('save_data', { json: '{"n":1}' })).toEqual({ ok: true, value: null });
+    expect(await invoke('load_data', {})).toEqual({ ok: true, value: '{"n":1}' });
+  });
+
+  it('refuses messages that do not carry the launch token', async () => {
+    const answers = await session.executeAsync(`
+      const done = arguments[0];
+      const channel = window.webkit.messageHandlers.nivra;
+      const tries = [undefined, 'text', {}, { command: 'save_data', args: { json: 'x' } },
+        { token: 'guess', command: 'save_data', args: { json: 'x' } }];
+      Promise.all(tries.map((m) => channel.postMessage(m).then(() => 'answered', (e) => e.message))).then(done);
+    `);
+    expect(answers).toEqual([refused, refused, refused, refused, refused]);
+    expect(await invoke('load_data', {})).toEqual({ ok: true, value: null });
+  });
+
+  it('delivers events emitted from a worker in order', async () => {
+    const result = (await session.executeAsync(`
+      const done = arguments[0];
+      const seen = [];
+      const stop = window.__nivraHost.listen('ollama-pull-progress', (e) => seen.push(e.payload.completed));
+      window.__nivraHost.invoke('__test_emit', { count: 2000 }).then((count) => {
+        const wait = () => seen.length >= count ? (stop(), done({ count, seen })) : setTimeout(wait, 10);
+        wait();
+      }, (e) => done(String(e)));
+    `)) as { count: number; seen: number[] };
+    expect(result.count).toBe(2000);
+    expect(result.seen).toEqual(Array.from({ length: 2000 }, (_, i) => i));
+  });
+});
+
+describe('the page policy and origin checks', () => {
+  it('blocks a fetch from the page to a loopback port', async () => {
+    const outcome = await session.executeAsync(
+      `const [url, done] = arguments; fetch(url).then(() => done('reached'), () => done('blocked'));`,
+      `${outside.origin}/api/tags`,
+    );
+    expect(outcome).toBe('blocked');
+    expect(outside.requests).toBe(0);
+  });
+
+  it('keeps the window on the app page and other origins away from the commands', async () => {
+    await session.execute(`location.href = arguments[0];`, `${outside.origin}/`);
+    await session.execute(`window.open(arguments[0]);`, `${outside.origin}/popup`);
+    await session.execute(`
+      const frame = document.createElement('iframe');
+      frame.src = arguments[0];
+      document.body.append(frame);
+    `, `${outside.origin}/frame`);
+    await new Promise((r) => setTimeout(r, 500));
+    expect(await session.url()).toBe('nivra://localhost/');
+    expect(outside.requests).toBe(0);
+
+    // A frame with an opaque origin of its own: it gets no bridge object and
+    // its messages are refused.
+    await session.execute(`
+      const frame = document.createElement('iframe');
+      frame.id = 'foreign';
+      frame.sandbox = 'allow-scripts';
+      frame.src = '/foreign';
+      document.body.append(frame);
+    `);
+    await new Promise((r) => setTimeout(r, 500));
+    await session.switchToFrame(await session.find('#foreign'));
+    const inFrame = (await session.executeAsync(`
+      const done = arguments[0];
+      const host = typeof window.__nivraHost;
+      window.webkit.messageHandlers.nivra.postMessage({ token: 'guess', command: 'save_data', args: { json: 'stolen' } })
+        .then(() => done({ host, answer: 'answered' }), (e) => done({ host, answer: e.message }));
+    `)) as { host: string; answer: string };
+    await session.switchToFrame(null);
+    expect(inFrame.host).toBe('undefined');
+    expect(inFrame.answer).toBe(refused);
+    expect(await invoke('load_data', {})).toEqual({ ok: true, value: null });
+  });
+});

@@ -1,0 +1,64 @@
+import { ROUTES, type Route } from './routes';
+import { useTexts } from './texts';
+
+export type Mode = 'desktop' | 'browser';
+
+function PrivacyBadge({ mode }: { mode: Mode }) {
+  const t = useTexts().privacyBadge;
+  const [text, title] = mode === 'desktop' ? [t.encrypted, t.encryptedTitle] : [t.browser, t.browserTitle];
+  return (
+    <p className="privacy-badge" title={title}>
+      <span className="dot" aria-hidden="true" />
+      {text}
+    </p>
+  );
+}
+
+function Brand({ onHome }: { onHome: () => void }) {
+  const t = useTexts().nav;
+  return (
+    <button type="button" className="brand" aria-label={t.brandAria} onClick={onHome}>
+      <span className="brand-mark" aria-hidden="true">N</span>
+      <span className="brand-text">
+        <h1>Nivra</h1>
+        <span className="brand-tagline">{t.brandTagline}</span>
+      </span>
+    </button>
+  );
+}
+
+export interface SidebarProps {
+  readonly route: Route;
+  readonly mode: Mode;
+  readonly onNavigate: (route: Route) => void;
+}
+
+export function Sidebar({ route, mode, onNavigate }: SidebarProps) {
+  const t = useTexts().nav;
+  return (
+    <aside className="sidebar">
+      <div className="sidebar-inner">
+        <Brand onHome={() => { onNavigate('home'); }} />
+        <nav className="nav">
+          {ROUTES.map((name) => {
+            const current = name === route;
+            return (
+              <button
+                key={name}
+                type="button"
+                className={current ? 'nav-item active' : 'nav-item'}
+                aria-current={current ? 'page' : undefined}
+                data-route={name}
+                onClick={() => { onNavigate(name); }}
+              >
+                <span className="nav-label">{t[name].label}</span>
+                <span className="nav-hint">{t[name].hint}</span>
+              </button>
+            );
+          })}
+        </nav>
+        <PrivacyBadge mode={mode} />
+      </div>
+    </aside>
+  );
+}

@@ -1,0 +1,28 @@
+import type { ButtonHTMLAttributes, HTMLAttributes, TextareaHTMLAttributes } from 'react';
+
+// The shared elements every page builds with; the class names belong to the
+// style sheet.
+
+function classes(...names: readonly (string | undefined)[]): string {
+  return names.filter((name) => name !== undefined && name !== '').join(' ');
+}
+
+export type ButtonVariant = 'primary' | 'secondary' | 'ghost' | 'danger';
+export type ButtonSize = 'md' | 'sm';
+
+export interface ButtonProps extends ButtonHTMLAttributes<HTMLButtonElement> {
+  readonly variant?: ButtonVariant;
+  readonly size?: ButtonSize;
+}
+
+export function Button({ variant = 'primary', size = 'md', className, type = 'button', ...rest }: ButtonProps) {
+  return <button type={type} className={classes('btn', `btn-${variant}`, `btn-${size}`, className)} {...rest} />;
+}
+
+export function Card({ className, ...rest }: HTMLAttributes<HTMLElement>) {
+  return <section className={classes('card', className)} {...rest} />;
+}
+
+export function TextArea({ className, ...rest }: TextareaHTMLAttributes<HTMLTextAreaElement>) {
+  return <textarea className={classes('textarea', className)} {...rest} />;
+}
