@@ -8,7 +8,7 @@ if ((${#sources[@]})); then
   clang-format --dry-run -Werror "${sources[@]}"
   if [[ -f $build/compile_commands.json ]]; then
     mapfile -t units < <(git ls-files 'src/*.cpp')
-    ((${#units[@]})) && clang-tidy -p "$build" --quiet "${units[@]}"
+    ((${#units[@]})) && clang-tidy-19 -p "$build" --quiet "${units[@]}"
   fi
 fi
 (cd ui && npm run --silent lint && npm run --silent typecheck)

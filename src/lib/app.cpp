@@ -40,6 +40,13 @@ constexpr DevServer dev_server = DevServer::Available;
 constexpr DevServer dev_server = DevServer::Unavailable;
 #endif
 
+// Start-up failures are the only thing Nivra ever writes to standard error.
+void say(FILE* stream, const std::string& text) {
+    // Nothing useful remains to be done when the terminal is gone.
+    (void)std::fputs(text.c_str(), stream);
+    (void)std::fflush(stream);
+}
+
 // What start-up prepares before the window exists.
 struct AppContext {
     std::span<const page::EmbeddedFile> files;
@@ -80,15 +87,19 @@ Result<AppContext> build_context_on_large_stack() {
         &job);
     pthread_attr_destroy(&attributes);
     if (error != 0) {
-        std::fprintf(stderr, "unable to create thread with 8MiB stack: %s\n", std::strerror(error));
+        say(stderr,
+            std::string("unable to create thread with 8MiB stack: ") + std::strerror(error) + "\n");
         std::exit(failed_status);
     }
     pthread_join(thread, nullptr);
+    if (!job.result) {
+        return failure("the start-up thread ended without a context");
+    }
     return std::move(*job.result);
 }
 
 int stop(const std::string& description) {
-    std::fprintf(stderr, "error while running Nivra: %s\n", description.c_str());
+    say(stderr, "error while running Nivra: " + description + "\n");
     return failed_status;
 }
 
@@ -106,22 +117,23 @@ int run(int argc, char** argv) {
     auto options = parse_options(std::span<const char* const>(argv + 1, argc - 1),
                                  automation_permitted, dev_server);
     if (!options) {
-        std::fprintf(stderr, "nivra: %s\n%s", options.error().c_str(), usage(dev_server).c_str());
+        say(stderr, "nivra: " + options.error() + "\n" + usage(dev_server));
         return 2;
     }
     if (options->show_version) {
-        std::printf("%s %s\n", identity::product_name.data(), identity::version.data());
+        say(stdout,
+            std::string(identity::product_name) + " " + std::string(identity::version) + "\n");
         return 0;
     }
     if (options->show_help) {
-        std::printf("%s", usage(dev_server).c_str());
+        say(stdout, usage(dev_server));
         return 0;
     }
 
     auto context = build_context_on_large_stack();
     if (!context) {
-        std::fprintf(stderr, "the generated application context failed during creation: %s\n",
-                     context.error().c_str());
+        say(stderr,
+            "the generated application context failed during creation: " + context.error() + "\n");
         return failed_status;
     }
     auto handlers = wire_commands();
@@ -165,8 +177,7 @@ int run(int argc, char** argv) {
     auto opened = shell::open_window(
         std::move(config), [&bridge, probe](std::string_view message, bridge::Reply reply) {
             if (probe) {
-                std::printf("first-command %lld\n", wall_clock_ns());
-                std::fflush(stdout);
+                say(stdout, "first-command " + std::to_string(wall_clock_ns()) + "\n");
                 std::_Exit(0);
             }
             bridge.receive(message, std::move(reply));
@@ -180,7 +191,7 @@ int run(int argc, char** argv) {
 
     // Model tasks still running are abandoned rather than awaited.
     if (pool.busy()) {
-        std::fflush(nullptr);
+        (void)std::fflush(nullptr);
         std::_Exit(0);
     }
     return 0;

@@ -143,6 +143,7 @@ class GtkWebWindow final : public WebWindow {
         webkit_user_content_manager_register_script_message_handler_with_reply(
             content.get(), std::string(bridge::handler_name).c_str(), nullptr);
         std::vector<const gchar*> patterns;
+        patterns.reserve(config_.bridge_patterns.size() + 1);
         for (const auto& pattern : config_.bridge_patterns) {
             patterns.push_back(pattern.c_str());
         }
@@ -207,6 +208,11 @@ class GtkWebWindow final : public WebWindow {
         auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(value));
         try {
             GString text(jsc_value_to_json(value, 0));
+            if (!text) {
+                // Not expressible as JSON (a cycle, a BigInt): refused below as
+                // an empty message; the conversion's exception must not linger.
+                jsc_context_clear_exception(jsc_value_get_context(value));
+            }
             self->on_message_(
                 text ? text.get() : "",
                 [pending](const Result<nlohmann::json>& result) { pending->answer(result); });
@@ -224,16 +230,28 @@ class GtkWebWindow final : public WebWindow {
             std::strncmp(uri, "nivra://localhost/", 18) == 0
                 ? page::resolve(self->config_.files, webkit_uri_scheme_request_get_path(request))
                 : std::nullopt;
-        auto content = file ? page::decompress(*file) : failure("Not found.");
-        if (!content) {
-            GError* error =
-                g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, content.error().c_str());
-            webkit_uri_scheme_request_finish_error(request, error);
-            g_error_free(error);
+        if (!file) {
+            refuse(request, "There is no such page.");
             return;
         }
-        const auto size = static_cast<gint64>(content->size());
-        auto* body = new std::string(std::move(*content));
+        auto content = page::decompress(*file);
+        if (!content) {
+            refuse(request, content.error());
+            return;
+        }
+        respond(request, *file, std::move(*content), self->config_.html_policy);
+    }
+
+    static void refuse(WebKitURISchemeRequest* request, const std::string& reason) {
+        GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, reason.c_str());
+        webkit_uri_scheme_request_finish_error(request, error);
+        g_error_free(error);
+    }
+
+    static void respond(WebKitURISchemeRequest* request, const page::EmbeddedFile& file,
+                        std::string content, std::string_view html_policy) {
+        const auto size = static_cast<gint64>(content.size());
+        auto* body = new std::string(std::move(content));
         auto* bytes = g_bytes_new_with_free_func(
             body->data(), body->size(),
             [](gpointer owner) { delete static_cast<std::string*>(owner); }, body);
@@ -242,14 +260,15 @@ class GtkWebWindow final : public WebWindow {
         GObjectPtr<WebKitURISchemeResponse> response(
             webkit_uri_scheme_response_new(stream.get(), size));
         webkit_uri_scheme_response_set_status(response.get(), 200, "OK");
-        const auto type = std::string(page::content_type(file->path));
+        const auto type = std::string(page::content_type(file.path));
         webkit_uri_scheme_response_set_content_type(response.get(), type.c_str());
         auto* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
         soup_message_headers_append(headers, "Content-Type", type.c_str());
-        if (page::is_html(file->path)) {
+        if (page::is_html(file.path)) {
             soup_message_headers_append(headers, "Content-Security-Policy",
-                                        std::string(self->config_.html_policy).c_str());
+                                        std::string(html_policy).c_str());
         }
+        // The response takes the headers.
         webkit_uri_scheme_response_set_http_headers(response.get(), headers);
         webkit_uri_scheme_request_finish_with_response(request, response.get());
     }

@@ -86,11 +86,13 @@ describe('the command bridge', () => {
     const answers = await session.executeAsync(`
       const done = arguments[0];
       const channel = window.webkit.messageHandlers.nivra;
+      const cyclic = { command: 'save_data' };
+      cyclic.self = cyclic;
       const tries = [undefined, 'text', {}, { command: 'save_data', args: { json: 'x' } },
-        { token: 'guess', command: 'save_data', args: { json: 'x' } }];
+        { token: 'guess', command: 'save_data', args: { json: 'x' } }, cyclic, { token: 10n }];
       Promise.all(tries.map((m) => channel.postMessage(m).then(() => 'answered', (e) => e.message))).then(done);
     `);
-    expect(answers).toEqual([refused, refused, refused, refused, refused]);
+    expect(answers).toEqual(Array(7).fill(refused));
     expect(await invoke('load_data', {})).toEqual({ ok: true, value: null });
   });
 

@@ -1,0 +1,80 @@
+#include "ollama/answer.hpp"
+#include "ollama/endpoint.hpp"
+#include "ollama/gateway.hpp"
+#include "ollama/status_text.hpp"
+
+namespace nivra::ollama {
+namespace {
+
+constexpr double default_temperature = 0.4;
+constexpr std::uint32_t default_token_limit = 900;
+
+nlohmann::json chat_body(std::string_view model, const std::vector<ChatMessage>& messages,
+                         const ChatOptions& options) {
+    nlohmann::json body = nlohmann::json::object();
+    body["model"] = model;
+    body["messages"] = nlohmann::json::array();
+    for (const auto& message : messages) {
+        body["messages"].push_back({{"role", message.role}, {"content", message.content}});
+    }
+    body["stream"] = false;
+    body["options"] = {{"temperature", options.temperature.value_or(default_temperature)},
+                       {"num_predict", options.max_tokens.value_or(default_token_limit)}};
+    if (options.context_tokens) {
+        body["options"]["num_ctx"] = *options.context_tokens;
+    }
+    if (options.json_schema) {
+        body["format"] = *options.json_schema;
+    }
+    return body;
+}
+
+std::string error_detail(const nlohmann::json& body) {
+    if (body.is_object()) {
+        if (const auto error = body.find("error"); error != body.end() && error->is_string()) {
+            return error->get<std::string>();
+        }
+    }
+    return "unknown error";
+}
+
+}  // namespace
+
+Result<std::string> chat(std::string_view endpoint, std::string_view model,
+                         const std::vector<ChatMessage>& messages, const ChatOptions& options) {
+    const auto origin = local_origin(endpoint);
+    if (!origin) {
+        return failure(origin.error());
+    }
+    const auto settings = gateway_settings();
+    const auto answer = fetch_json({.url = *origin + "/api/chat",
+                                    .json_body = chat_body(model, messages, options).dump(),
+                                    .whole_limit = settings.chat_limit},
+                                   settings);
+    if (!answer) {
+        return failure(answer.error());
+    }
+
+    if (answer->status < 200 || answer->status > 299) {
+        if (answer->status == 404) {
+            return failure("The model \"" + std::string(model) +
+                           "\" is not installed in Ollama. Download it in Nivra → Privacy. (" +
+                           error_detail(answer->body) + ")");
+        }
+        return failure("Ollama error " + status_text(answer->status) + ": " +
+                       error_detail(answer->body));
+    }
+    const auto& body = answer->body;
+    if (body.is_object()) {
+        const auto message = body.find("message");
+        if (message != body.end() && message->is_object()) {
+            const auto content = message->find("content");
+            if (content != message->end() && content->is_string()) {
+                return content->get<std::string>();
+            }
+        }
+    }
+    return std::string();
+}
+
+}  // namespace nivra::ollama

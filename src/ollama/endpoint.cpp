@@ -1,0 +1,38 @@
+#include "ollama/endpoint.hpp"
+
+#include <algorithm>
+#include <array>
+
+#include "ollama/url_reader.hpp"
+
+namespace nivra::ollama {
+namespace {
+
+// Names of this computer, as URLs serialise them.
+constexpr std::array<std::string_view, 4> loopback_hosts{"localhost", "127.0.0.1", "0.0.0.0",
+                                                         "[::1]"};
+
+}  // namespace
+
+Result<std::string> local_origin(std::string_view endpoint) {
+    const auto url = url::read_url(endpoint);
+    if (!url) {
+        return failure("Invalid Ollama endpoint: \"" + std::string(endpoint) + "\"");
+    }
+    if (url->scheme != "http") {
+        return failure("The Ollama endpoint must use http on this computer.");
+    }
+    if (!url->host || url->host->empty()) {
+        return failure("The Ollama endpoint has no host.");
+    }
+    if (std::ranges::find(loopback_hosts, *url->host) == loopback_hosts.end()) {
+        return failure("Nivra only talks to an Ollama server on this computer.");
+    }
+    std::string origin = "http://" + *url->host;
+    if (url->port) {
+        origin.append(":").append(std::to_string(*url->port));
+    }
+    return origin;
+}
+
+}  // namespace nivra::ollama

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+
+namespace nivra::ollama {
+
+// Limits of the gateway's requests. Fixed in the product; tests shorten them
+// so that a hanging server costs milliseconds, not minutes.
+struct GatewaySettings {
+    std::chrono::milliseconds connect_limit{std::chrono::seconds(5)};
+    std::chrono::milliseconds models_limit{std::chrono::seconds(10)};
+    std::chrono::milliseconds chat_limit{std::chrono::seconds(600)};
+    // A list or chat answer beyond this is refused rather than held in memory.
+    std::size_t max_answer_bytes = std::size_t{64} << 20;
+    // A download progress line beyond this is skipped like any unreadable line.
+    std::size_t max_progress_line_bytes = std::size_t{1} << 20;
+};
+
+// Safe to call from any thread; a request uses the settings current when it starts.
+[[nodiscard]] GatewaySettings gateway_settings();
+void set_gateway_settings(const GatewaySettings& settings);
+
+}  // namespace nivra::ollama

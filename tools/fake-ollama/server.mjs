@@ -1,0 +1,302 @@
+#!/usr/bin/env node
+// A stand-in for the Ollama server in tests: it speaks Ollama's HTTP API
+// (GET /api/tags, POST /api/chat, POST /api/pull streaming NDJSON) on the
+// loopback interface only, and misbehaves on request.
+//
+//   node tools/fake-ollama/server.mjs [--port N] [--scenario NAME] [--delay-ms N]
+//                                     [--lines N] [--exit-on-stdin-close]
+//
+// The first line on standard output is "listening on http://127.0.0.1:PORT"
+// (port 0, the default, picks a free one). --exit-on-stdin-close ends the
+// server with its parent's pipe, so a crashed test leaves nothing behind.
+//
+// Scenarios (the same for every request until changed):
+//   normal          two installed models; chat answers; pull streams progress
+//   slow            like normal, each answer delayed by --delay-ms (default 300)
+//   hang            accepts requests and never answers
+//   not-found       status 404 with {"error": "model '…' not found"}
+//   not-found-bare  status 404 with {} (no "error" member)
+//   server-error-text  status 500 with a plain-text body
+//   server-error-json  status 500 with a JSON body carrying "error"
+//   not-json        status 200 with an HTML body
+//   invalid-utf8    status 200, JSON whose strings hold invalid UTF-8
+//   close-early     announces a longer body than it sends, then closes
+//   empty-reply     closes the connection without answering
+//   tags-no-models  /api/tags answers {}
+//   tags-null       /api/tags answers {"models": null}
+//   tags-odd        /api/tags entries without size, with a negative size or a numeric name
+//   pull-split      progress lines cut in the middle across chunks, a CRLF line,
+//                   a blank and a broken line, and a last line without a line feed
+//   pull-error      a progress line, then {"error": …} (status stays 200), then more lines
+//   pull-huge-line  a 3 MiB line between two progress lines
+//   pull-lines      --lines progress lines (default 1,000,000), one chunk per line
+//
+// Control (not part of Ollama's API):
+//   PUT /_fake/scenario  {"name": "…", "delayMs": N, "lines": N} switches the scenario
+//   GET /_fake/requests  the requests received so far: [{method, path, headers, body}]
+//
+// Cross-origin requests are answered as Ollama answers them: origins on the
+// loopback names (any port, http or https) are allowed, preflights get 204,
+// other origins get 403.
+
+import http from 'node:http';
+
+const args = process.argv.slice(2);
+function option(name, fallback) {
+  const index = args.indexOf(`--${name}`);
+  return index >= 0 && index + 1 < args.length ? args[index + 1] : fallback;
+}
+
+const state = {
+  scenario: option('scenario', 'normal'),
+  delayMs: Number(option('delay-ms', '300')),
+  lines: Number(option('lines', '1000000')),
+  requests: [],
+};
+
+const INSTALLED = {
+  models: [
+    {
+      name: 'llama3.2:3b',
+      model: 'llama3.2:3b',
+      modified_at: '2024-10-01T10:00:00.000000000Z',
+      size: 2019393189,
+      digest: 'a80c4f17acd55265feec403c7aef86be0c25983ab279d83f3bcd3abbcb5b8b72',
+      details: { format: 'gguf', family: 'llama', parameter_size: '3.2B', quantization_level: 'Q4_K_M' },
+    },
+    {
+      name: 'qwen2.5:7b',
+      model: 'qwen2.5:7b',
+      modified_at: '2024-09-20T08:30:00.000000000Z',
+      size: 4683087332,
+      digest: '845dbda0ea48ed749caafd9e6037047aa19acfcfd82e704d7ca97d631a0b697e',
+      details: { format: 'gguf', family: 'qwen2', parameter_size: '7.6B', quantization_level: 'Q4_K_M' },
+    },
+  ],
+};
+
+const LOOPBACK_ORIGIN = /^https?:\/\/(localhost|127\.0\.0\.1|0\.0\.0\.0|\[::1\])(:\d+)?$/;
+const ALLOWED_HEADERS = 'Authorization, Content-Type, User-Agent, Accept, X-Requested-With';
+const ALLOWED_METHODS = 'GET, POST, PUT, PATCH, DELETE, HEAD, OPTIONS';
+
+// Sets the CORS answer; false when the origin is refused (the request is done).
+function cors(req, res) {
+  const origin = req.headers.origin;
+  if (origin === undefined) return true;
+  if (!LOOPBACK_ORIGIN.test(origin)) {
+    res.writeHead(403).end();
+    return false;
+  }
+  res.setHeader('Access-Control-Allow-Origin', origin);
+  res.setHeader('Vary', 'Origin');
+  if (req.method === 'OPTIONS') {
+    res.writeHead(204, {
+      'Access-Control-Allow-Methods': ALLOWED_METHODS,
+      'Access-Control-Allow-Headers': ALLOWED_HEADERS,
+      'Access-Control-Max-Age': '43200',
+    });
+    res.end();
+    return false;
+  }
+  return true;
+}
+
+function sendJson(res, status, value) {
+  const body = Buffer.from(JSON.stringify(value));
+  res.writeHead(status, { 'Content-Type': 'application/json; charset=utf-8', 'Content-Length': body.length });
+  res.end(body);
+}
+
+function sleep(ms) {
+  return new Promise((resolve) => setTimeout(resolve, ms));
+}
+
+// Writes one chunk and waits when the socket's buffer is full.
+function write(res, chunk) {
+  return res.write(chunk) ? Promise.resolve() : new Promise((resolve) => res.once('drain', resolve));
+}
+
+function progressLine(fields) {
+  return `${JSON.stringify(fields)}\n`;
+}
+
+const NORMAL_PULL = [
+  { status: 'pulling manifest' },
+  { status: 'pulling 6a0746a1ec1a', digest: 'sha256:6a0746a1ec1a', total: 2142590208, completed: 241970 },
+  { status: 'pulling 6a0746a1ec1a', digest: 'sha256:6a0746a1ec1a', total: 2142590208, completed: 2142590208 },
+  { status: 'verifying sha256 digest' },
+  { status: 'writing manifest' },
+  { status: 'removing any unused layers' },
+  { status: 'success' },
+];
+
+async function streamPull(res, scenario, model) {
+  res.writeHead(200, { 'Content-Type': 'application/x-ndjson' });
+  if (scenario === 'pull-split') {
+    const text =
+      progressLine({ status: 'pulling manifest' }) +
+      progressLine({ status: 'pulling abc', total: 100, completed: 40 }).replace('\n', '\r\n') +
+      '\n' +
+      '{"status": "broken\n' +
+      progressLine({ status: 'pulling abc', total: 100, completed: 100 }) +
+      progressLine({ status: 'success' }) +
+      '{"status":"never finished"}';
+    for (let i = 0; i < text.length; i += 7) {
+      await write(res, text.slice(i, i + 7));
+      await sleep(1);
+    }
+  } else if (scenario === 'pull-error') {
+    await write(res, progressLine({ status: 'pulling manifest' }));
+    await write(res, progressLine({ error: `pull model manifest: file does not exist` }));
+    await write(res, progressLine({ status: 'success' }));
+  } else if (scenario === 'pull-huge-line') {
+    await write(res, progressLine({ status: 'pulling manifest' }));
+    await write(res, progressLine({ status: 'x'.repeat(3 << 20) }));
+    await write(res, progressLine({ status: 'success' }));
+  } else if (scenario === 'pull-lines') {
+    for (let i = 0; i < state.lines; i++) {
+      await write(res, progressLine({ status: `pulling ${model}`, digest: 'sha256:6a0746a1ec1a', total: state.lines, completed: i + 1 }));
+    }
+  } else {
+    for (const fields of NORMAL_PULL) await write(res, progressLine(fields));
+  }
+  res.end();
+}
+
+function chatAnswer(request) {
+  const last = Array.isArray(request.messages) ? request.messages.at(-1) : undefined;
+  return {
+    model: request.model,
+    created_at: new Date().toISOString(),
+    message: { role: 'assistant', content: `Echo: ${last?.content ?? ''}` },
+    done_reason: 'stop',
+    done: true,
+    total_duration: 4883583458,
+    load_duration: 1334875,
+    prompt_eval_count: 26,
+    prompt_eval_duration: 342546000,
+    eval_count: 282,
+    eval_duration: 4535599000,
+  };
+}
+
+async function answerApi(req, res, body) {
+  const { scenario } = state;
+  let request = {};
+  try {
+    request = body.length > 0 ? JSON.parse(body) : {};
+  } catch {
+    sendJson(res, 400, { error: 'invalid character in request body' });
+    return;
+  }
+  const model = typeof request.model === 'string' ? request.model : '';
+  const route = `${req.method} ${req.url}`;
+  if (!['GET /api/tags', 'POST /api/chat', 'POST /api/pull'].includes(route)) {
+    res.writeHead(404, { 'Content-Type': 'text/plain' }).end('404 page not found');
+    return;
+  }
+
+  switch (scenario) {
+    case 'hang':
+      return; // the socket stays open until the client gives up
+    case 'slow':
+      await sleep(state.delayMs);
+      break;
+    case 'not-found':
+      sendJson(res, 404, { error: `model '${model || 'llama3.2'}' not found` });
+      return;
+    case 'not-found-bare':
+      sendJson(res, 404, {});
+      return;
+    case 'server-error-text':
+      res.writeHead(500, { 'Content-Type': 'text/plain; charset=utf-8' }).end('Internal Server Error');
+      return;
+    case 'server-error-json':
+      sendJson(res, 500, { error: 'llama runner process has terminated: signal: killed' });
+      return;
+    case 'not-json':
+      res.writeHead(200, { 'Content-Type': 'text/html' }).end('<html><body>Not Ollama</body></html>');
+      return;
+    case 'invalid-utf8': {
+      const bad = Buffer.from([0xff, 0xc3]);
+      if (route === 'POST /api/pull') {
+        res.writeHead(200, { 'Content-Type': 'application/x-ndjson' });
+        res.write(progressLine({ status: 'pulling manifest' }));
+        res.write(Buffer.concat([Buffer.from('{"status":"'), bad, Buffer.from('"}\n')]));
+        res.end(progressLine({ status: 'success' }));
+        return;
+      }
+      res.writeHead(200, { 'Content-Type': 'application/json' });
+      res.end(Buffer.concat([
+        Buffer.from('{"models":[{"name":"bad'), bad, Buffer.from('","size":1}],'),
+        Buffer.from('"message":{"role":"assistant","content":"bad'), bad, Buffer.from('"}}\n'),
+      ]));
+      return;
+    }
+    case 'close-early':
+      res.writeHead(200, { 'Content-Type': 'application/json', 'Content-Length': 1000 });
+      res.write('{"models": [');
+      setTimeout(() => res.socket?.destroy(), 20);
+      return;
+    case 'empty-reply':
+      req.socket.destroy();
+      return;
+    default:
+      break;
+  }
+
+  if (route === 'GET /api/tags') {
+    if (scenario === 'tags-no-models') return sendJson(res, 200, {});
+    if (scenario === 'tags-null') return sendJson(res, 200, { models: null });
+    if (scenario === 'tags-odd') {
+      return sendJson(res, 200, { models: [{ name: 'no-size:latest' }, { name: 'minus:1b', size: -5 }, { name: 7, size: 1.5 }, 'not an object'] });
+    }
+    return sendJson(res, 200, INSTALLED);
+  }
+  if (route === 'POST /api/chat') return sendJson(res, 200, chatAnswer(request));
+  return streamPull(res, scenario, model);
+}
+
+function answerControl(req, res, body) {
+  if (req.method === 'GET' && req.url === '/_fake/requests') return sendJson(res, 200, state.requests);
+  if (req.method === 'PUT' && req.url === '/_fake/scenario') {
+    const change = JSON.parse(body);
+    state.scenario = change.name ?? state.scenario;
+    state.delayMs = change.delayMs ?? state.delayMs;
+    state.lines = change.lines ?? state.lines;
+    return sendJson(res, 200, { scenario: state.scenario });
+  }
+  return sendJson(res, 404, { error: 'unknown control request' });
+}
+
+const server = http.createServer((req, res) => {
+  const chunks = [];
+  req.on('data', (chunk) => chunks.push(chunk));
+  req.on('end', () => {
+    const body = Buffer.concat(chunks).toString('utf8');
+    if (!cors(req, res)) return;
+    if (req.url.startsWith('/_fake/')) {
+      answerControl(req, res, body);
+      return;
+    }
+    state.requests.push({ method: req.method, path: req.url, headers: req.headers, body });
+    answerApi(req, res, body).catch(() => res.destroy());
+  });
+});
+server.keepAliveTimeout = 5000;
+
+server.listen(Number(option('port', '0')), '127.0.0.1', () => {
+  process.stdout.write(`listening on http://127.0.0.1:${server.address().port}\n`);
+});
+
+function stop() {
+  server.closeAllConnections();
+  server.close(() => process.exit(0));
+}
+process.on('SIGTERM', stop);
+process.on('SIGINT', stop);
+if (args.includes('--exit-on-stdin-close')) {
+  process.stdin.on('end', stop);
+  process.stdin.on('error', stop);
+  process.stdin.resume();
+}
