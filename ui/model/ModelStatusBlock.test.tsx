@@ -3,9 +3,8 @@ import { act, cleanup, fireEvent, render, screen } from '@testing-library/react'
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { textsFor } from '../i18n/languages';
 import { setDesktopHostForTests, type DesktopHost, type PullProgress } from '../page/host';
+import { TextsProvider } from '../shell/texts';
 import { ModelStatusBlock } from './ModelStatusBlock';
-
-const ENGLISH_STATUS_TEXTS = textsFor('en').modelStatus;
 const ENDPOINT = 'http://127.0.0.1:11434';
 
 interface Deferred {
@@ -35,7 +34,7 @@ function fakeHost(installed: string[]) {
 }
 
 function renderBlock(model: string) {
-  return render(<ModelStatusBlock endpoint={ENDPOINT} model={model} texts={ENGLISH_STATUS_TEXTS} />);
+  return render(<ModelStatusBlock endpoint={ENDPOINT} model={model} />);
 }
 
 const checkButton = () => screen.getByRole('button', { name: /Check model|Checking…/ });
@@ -99,6 +98,19 @@ describe('ModelStatusBlock in the desktop host', () => {
     expect(line.className).toBe('error');
     expect(listeners.size).toBe(0);
     expect((checkButton() as HTMLButtonElement).disabled).toBe(false);
+  });
+
+  it('speaks the current language', async () => {
+    const de = textsFor('de').modelStatus;
+    setDesktopHostForTests(fakeHost([]).host);
+    render(
+      <TextsProvider texts={textsFor('de')}>
+        <ModelStatusBlock endpoint={ENDPOINT} model="tiny:1b" />
+      </TextsProvider>,
+    );
+    fireEvent.click(screen.getByRole('button', { name: de.check }));
+    expect(await screen.findByText(de.missing({ model: 'tiny:1b' }))).toBeTruthy();
+    expect(screen.getByRole('button', { name: de.download({ model: 'tiny:1b' }) })).toBeTruthy();
   });
 
   it('keeps the check disabled without a tag', () => {

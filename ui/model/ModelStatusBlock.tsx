@@ -3,19 +3,21 @@
 
 import { useReducer } from 'react';
 import { hasDesktopHost } from '../page/host';
+import { Button } from '../shell/elements';
+import { useTexts } from '../shell/texts';
 import { checkModel, downloadModel, IDLE_STATUS, nextModelStatus } from './modelStatus';
-import { modelStatusView, type ModelStatusTexts } from './modelStatusView';
+import { modelStatusView } from './modelStatusView';
 import { OllamaProvider } from './ollamaProvider';
 
 export interface ModelStatusBlockProps {
   readonly endpoint: string;
+  /** The tag currently entered; the texts always name it. */
   readonly model: string;
-  readonly texts: ModelStatusTexts;
 }
 
-export function ModelStatusBlock({ endpoint, model, texts }: ModelStatusBlockProps) {
+export function ModelStatusBlock({ endpoint, model }: ModelStatusBlockProps) {
   const [status, dispatch] = useReducer(nextModelStatus, IDLE_STATUS);
-  const view = modelStatusView(status, { model, desktop: hasDesktopHost(), texts });
+  const view = modelStatusView(status, { model, desktop: hasDesktopHost(), texts: useTexts().modelStatus });
 
   // Whatever `provider` is set to, the status asks the local server about the entered model.
   const check = () => void checkModel(new OllamaProvider(endpoint, model), model, dispatch);
@@ -24,14 +26,10 @@ export function ModelStatusBlock({ endpoint, model, texts }: ModelStatusBlockPro
   return (
     <div className="model-status">
       <div className="action-row">
-        <button type="button" className="btn btn-secondary btn-md" disabled={view.checkDisabled} onClick={check}>
+        <Button variant="secondary" disabled={view.checkDisabled} onClick={check}>
           {view.checkLabel}
-        </button>
-        {view.downloadLabel !== undefined && (
-          <button type="button" className="btn btn-primary btn-md" onClick={download}>
-            {view.downloadLabel}
-          </button>
-        )}
+        </Button>
+        {view.downloadLabel !== undefined && <Button onClick={download}>{view.downloadLabel}</Button>}
       </div>
       <div role="status" aria-live="polite">
         {view.line && <p className={view.line.tone === 'plain' ? undefined : view.line.tone}>{view.line.text}</p>}
