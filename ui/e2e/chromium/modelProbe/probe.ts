@@ -1,0 +1,15 @@
+// Loaded into a plain page in Chromium: the model access as browser mode uses
+// it, reachable from the test through `window`.
+import { OllamaProvider } from '../../../model/ollamaProvider';
+import { REFLECTION_SCHEMA } from '../../../model/schemas';
+
+const probe = { OllamaProvider, REFLECTION_SCHEMA };
+export type ModelProbe = typeof probe;
+
+declare global {
+  interface Window {
+    modelProbe?: ModelProbe;
+  }
+}
+
+window.modelProbe = probe;

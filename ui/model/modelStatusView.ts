@@ -1,0 +1,77 @@
+// What the model status block shows for a status: pure, so the block itself
+// only draws it.
+
+import type { TextTable } from '../i18n/languages';
+import { pullPercent } from './catalog';
+import { isBusy, type ModelStatus } from './modelStatus';
+
+export type ModelStatusTexts = TextTable['modelStatus'];
+
+export interface StatusLine {
+  readonly tone: 'ok' | 'error' | 'plain';
+  readonly text: string;
+}
+
+export interface DownloadProgress {
+  /** Whole percentage; undefined draws an indeterminate bar. */
+  readonly percent: number | undefined;
+  readonly label: string;
+  readonly caption: string;
+}
+
+export interface ModelStatusView {
+  readonly checkLabel: string;
+  readonly checkDisabled: boolean;
+  /** Present only when a download can be offered. */
+  readonly downloadLabel?: string;
+  readonly line?: StatusLine;
+  readonly progress?: DownloadProgress;
+}
+
+export interface ModelStatusContext {
+  /** The tag currently entered, which the texts always name. */
+  readonly model: string;
+  readonly desktop: boolean;
+  readonly texts: ModelStatusTexts;
+}
+
+function statusLine(status: ModelStatus, { model, desktop, texts }: ModelStatusContext): StatusLine | undefined {
+  switch (status.kind) {
+    case 'installed':
+      return { tone: 'ok', text: texts.installed({ model }) };
+    case 'missing': {
+      const missing = texts.missing({ model });
+      return { tone: 'plain', text: desktop ? missing : `${missing} ${texts.missingBrowser({ model })}` };
+    }
+    case 'offline':
+    case 'error':
+      return { tone: 'error', text: status.message };
+    default:
+      return undefined;
+  }
+}
+
+function downloadProgress(status: ModelStatus, { model, texts }: ModelStatusContext): DownloadProgress | undefined {
+  if (status.kind !== 'pulling') return undefined;
+  const { progress } = status;
+  const percent = progress ? pullPercent(progress) : undefined;
+  const step = progress ? progress.status : texts.starting;
+  return {
+    percent,
+    label: texts.downloading({ model }),
+    caption: percent === undefined ? step : `${step} · ${percent}%`,
+  };
+}
+
+export function modelStatusView(status: ModelStatus, context: ModelStatusContext): ModelStatusView {
+  const { model, desktop, texts } = context;
+  const line = statusLine(status, context);
+  const progress = downloadProgress(status, context);
+  return {
+    checkLabel: status.kind === 'checking' ? texts.checking : texts.check,
+    checkDisabled: isBusy(status) || model.trim() === '',
+    ...(status.kind === 'missing' && desktop && { downloadLabel: texts.download({ model }) }),
+    ...(line && { line }),
+    ...(progress && { progress }),
+  };
+}

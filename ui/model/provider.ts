@@ -1,0 +1,32 @@
+// The one interface through which reflections, reports and summaries are
+// asked for. A new provider is made for every request; none holds state.
+
+import type { JsonSchema } from './schemas';
+
+export interface ChatMessage {
+  readonly role: 'system' | 'user';
+  readonly content: string;
+}
+
+export interface GenerateOptions {
+  readonly temperature?: number;
+  readonly maxTokens?: number;
+  readonly contextTokens?: number;
+  /** Asks the server to constrain its answer to this schema. */
+  readonly jsonSchema?: JsonSchema;
+}
+
+export type ProviderId = 'mock' | 'ollama';
+
+export interface ModelProvider {
+  readonly id: ProviderId;
+  readonly name: string;
+  isAvailable(): Promise<boolean>;
+  /** The answer text; fails with an Error whose message is meant for the user. */
+  generate(messages: readonly ChatMessage[], options?: GenerateOptions): Promise<string>;
+}
+
+/** The user-facing text of any failure value. */
+export function failureMessage(failure: unknown): string {
+  return failure instanceof Error ? failure.message : String(failure);
+}
