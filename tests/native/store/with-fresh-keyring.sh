@@ -3,6 +3,8 @@
 # in a throwaway home, so keyring tests can lock and fill it freely without
 # touching any other keyring. Listing the tests needs none of that.
 set -euo pipefail
+# No display: an unlock prompt must never wait for a person that is not there.
+unset DISPLAY WAYLAND_DISPLAY
 for arg; do
   [[ $arg == --gtest_list_tests ]] && exec "$@"
 done

@@ -13,7 +13,7 @@ beforeAll(async () => { ollama = await FakeOllama.start(); });
 afterAll(async () => { await ollama.close(); });
 beforeEach(async () => {
   session = await NivraSession.start();
-  await session.waitForText('[data-testid="bridge"]', 'host bridge present');
+  await session.waitFor('.app-shell');
 });
 afterEach(async () => { await session.close(); });
 

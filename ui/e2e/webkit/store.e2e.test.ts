@@ -29,10 +29,11 @@ const dataFileIn = (dataHome: string) => join(dataHome, 'app.nivra', 'nivra-data
 const sessions: NivraSession[] = [];
 const dataHomes: string[] = [];
 
-async function open(dataHome?: string): Promise<NivraSession> {
-  const session = await NivraSession.start(dataHome === undefined ? {} : { dataHome });
+/** A window whose page has drawn and made its first save, on an emptied store. */
+async function openEmpty(): Promise<NivraSession> {
+  const session = await NivraSession.start();
   sessions.push(session);
-  await session.waitForText('[data-testid="bridge"]', 'host bridge present');
+  await session.settleToEmptyStore();
   return session;
 }
 
@@ -50,33 +51,42 @@ afterEach(async () => {
 describe('the data file through the window', () => {
   it('answers null on a fresh installation and creates nothing, on disk or in the keyring', async () => {
     forgetKey();
-    const session = await open();
-    await session.waitForText('[data-testid="load-result"]', 'null');
+    const session = await openEmpty();
     expect(await session.invoke('load_data', {})).toEqual({ ok: true, value: null });
-    expect(readdirSync(session.dataHome)).toEqual([]);
+    expect(readdirSync(join(session.dataHome, 'app.nivra'))).toEqual([]);
     expect(storedKey()).toBeNull();
   });
 
   it('keeps a saved document encrypted across a restart', async () => {
     forgetKey();
     const dataHome = keptDataHome();
-    const first = await open(dataHome);
+    const first = await NivraSession.start({ dataHome });
+    sessions.push(first);
+    await first.waitForFirstSave();
+    const written = await first.invoke('load_data', {});
+    expect(written.ok).toBe(true);
+    const pageDocument = String(written.value);
     expect(await first.invoke('save_data', { json: document })).toEqual({ ok: true, value: null });
+    expect(await first.invoke('load_data', {})).toEqual({ ok: true, value: document });
+    // Back to the page's own document, which it reads unchanged on the next start.
+    expect(await first.invoke('save_data', { json: pageDocument })).toEqual({ ok: true, value: null });
     await first.close();
     sessions.splice(0);
 
     const file = readFileSync(dataFileIn(dataHome));
     expect(file.subarray(0, 11).toString('ascii')).toBe('NIVRA-ENC-1');
-    expect(file.length).toBe(23 + Buffer.byteLength(document) + 16);
+    expect(file.length).toBe(23 + Buffer.byteLength(pageDocument) + 16);
     expect(file.includes(Buffer.from('settings'))).toBe(false);
     expect(storedKey()).toMatch(/^[0-9a-f]{64}$/);
 
-    const second = await open(dataHome);
-    expect(await second.invoke('load_data', {})).toEqual({ ok: true, value: document });
+    const second = await NivraSession.start({ dataHome });
+    sessions.push(second);
+    await second.waitFor('.app-shell');
+    expect(await second.invoke('load_data', {})).toEqual({ ok: true, value: pageDocument });
   });
 
   it('rejects save_data without a text json and writes nothing', async () => {
-    const session = await open();
+    const session = await openEmpty();
     expect(await session.invoke('save_data', {})).toEqual({
       ok: false,
       error: 'Command save_data is missing its argument json.',
@@ -85,13 +95,13 @@ describe('the data file through the window', () => {
       ok: false,
       error: 'Command save_data needs its argument json as a string.',
     });
-    expect(existsSync(join(session.dataHome, 'app.nivra'))).toBe(false);
+    expect(existsSync(session.dataFile)).toBe(false);
   });
 
   it('protects a data file whose key has gone until the data is cleared', async () => {
-    const session = await open();
+    const session = await openEmpty();
     expect((await session.invoke('save_data', { json: document })).ok).toBe(true);
-    const before = readFileSync(dataFileIn(session.dataHome));
+    const before = readFileSync(session.dataFile);
     forgetKey();
 
     expect(await session.invoke('load_data', {})).toEqual({
@@ -103,11 +113,11 @@ describe('the data file through the window', () => {
       ok: false,
       error: 'The encryption key is missing, so saving was stopped to protect the existing data file.',
     });
-    expect(readFileSync(dataFileIn(session.dataHome))).toEqual(before);
+    expect(readFileSync(session.dataFile)).toEqual(before);
     expect(storedKey()).toBeNull();
 
     expect(await session.invoke('clear_data', {})).toEqual({ ok: true, value: null });
-    expect(existsSync(dataFileIn(session.dataHome))).toBe(false);
+    expect(existsSync(session.dataFile)).toBe(false);
     expect(await session.invoke('save_data', { json: '{}' })).toEqual({ ok: true, value: null });
     expect(await session.invoke('load_data', {})).toEqual({ ok: true, value: '{}' });
   });

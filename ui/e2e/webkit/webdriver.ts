@@ -1,7 +1,7 @@
 // A small W3C WebDriver client over fetch, enough to drive the real Nivra
 // window through WebKitWebDriver.
 import { spawn, type ChildProcess } from 'node:child_process';
-import { mkdtempSync, rmSync } from 'node:fs';
+import { existsSync, mkdtempSync, rmSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
@@ -124,6 +124,26 @@ export class NivraSession {
     await this.executeAsync('const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done(null)));');
   }
   switchToFrame(element: ElementRef | null): Promise<unknown> { return this.command('POST', '/frame', { id: element }); }
+
+  /** Where this session's data file lives. */
+  get dataFile(): string { return join(this.dataHome, 'app.nivra', 'nivra-data.bin'); }
+
+  /** The shell loads the document and writes it back once, 300 ms later: waits for that save. */
+  async waitForFirstSave(timeoutMs = 10_000): Promise<void> {
+    await this.waitFor('.app-shell', timeoutMs);
+    const giveUp = Date.now() + timeoutMs;
+    while (!existsSync(this.dataFile)) {
+      if (Date.now() >= giveUp) throw new Error('the page never saved its document');
+      await new Promise((r) => setTimeout(r, 50));
+    }
+  }
+
+  /** Lets the page's first save happen, then empties the store (file and key). */
+  async settleToEmptyStore(): Promise<void> {
+    await this.waitForFirstSave();
+    const cleared = await this.invoke('clear_data', {});
+    if (!cleared.ok) throw new Error(`clear_data failed: ${cleared.error ?? ''}`);
+  }
 
   /** Polls until an element matching the selector exists. */
   async waitFor(css: string, timeoutMs = 10_000): Promise<ElementRef> {
