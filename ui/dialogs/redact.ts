@@ -1,0 +1,85 @@
+// Replaces contact data (e-mail addresses, links, account numbers, street
+// addresses, phone numbers) by fixed labels and counts what it replaced.
+
+import { CONTACT_PATTERNS, type ContactPattern } from './contactPatterns';
+import type { RedactionCounts, RedactionKind } from './records';
+
+export interface RedactionResult {
+  text: string;
+  /** Kinds in the order of their first replacement; only kinds found. */
+  counts: RedactionCounts;
+}
+
+/**
+ * Applies the patterns one after another, each to the text the previous ones
+ * produced. A match the kind does not accept stays as it is and the scan goes
+ * on after it.
+ */
+export function redactContactData(text: string): RedactionResult {
+  let current = text;
+  const counts: RedactionCounts = {};
+  for (const contactPattern of CONTACT_PATTERNS) {
+    if (!contactPattern.mayMatch(current)) continue;
+    const { text: replaced, count } = replaceMatches(current, contactPattern);
+    if (count > 0) {
+      counts[contactPattern.kind] = count;
+      current = replaced;
+    }
+  }
+  return { text: current, counts };
+}
+
+/** Scans left to right for non-overlapping matches and replaces the accepted ones. */
+function replaceMatches(text: string, { label, pattern, resumeAt, accepts }: ContactPattern) {
+  const pieces: string[] = [];
+  let copiedUpTo = 0;
+  let count = 0;
+  let from = 0;
+  while (from < text.length) {
+    const match = leftmostMatch(text, from, pattern, resumeAt);
+    if (match === null) break;
+    const matched = match[0];
+    const end = match.index + matched.length;
+    if (accepts === undefined || accepts(matched)) {
+      pieces.push(text.slice(copiedUpTo, match.index), label);
+      copiedUpTo = end;
+      count++;
+    }
+    // None of the patterns matches an empty text, so the scan always moves on.
+    from = end;
+  }
+  if (count === 0) return { text, count };
+  pieces.push(text.slice(copiedUpTo));
+  return { text: pieces.join(''), count };
+}
+
+function leftmostMatch(
+  text: string,
+  from: number,
+  pattern: RegExp,
+  resumeAt: RegExp | undefined,
+): RegExpExecArray | null {
+  if (resumeAt !== undefined && from > 0) {
+    resumeAt.lastIndex = from;
+    const match = resumeAt.exec(text);
+    if (match !== null) return match;
+  }
+  pattern.lastIndex = from;
+  return pattern.exec(text);
+}
+
+/** The sums of both records; kinds of the second that are new go at the end. */
+export function mergeRedactionCounts(first: RedactionCounts, second: RedactionCounts): RedactionCounts {
+  const merged: RedactionCounts = { ...first };
+  for (const [kind, count] of Object.entries(second) as [RedactionKind, number | undefined][]) {
+    merged[kind] = (merged[kind] ?? 0) + (count ?? 0);
+  }
+  return merged;
+}
+
+export function totalRedactions(counts: RedactionCounts | undefined): number {
+  if (counts === undefined) return 0;
+  let total = 0;
+  for (const count of Object.values(counts)) total += count;
+  return total;
+}
