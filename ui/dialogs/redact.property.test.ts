@@ -12,6 +12,7 @@ const REFERENCE: [string, string, RegExp, number][] = [
   [
     'address',
     '[address]',
+    // eslint-disable-next-line no-useless-escape -- spelt as the patterns are documented
     /(?:\p{Lu}[\p{L}\-]*(?:straße|strasse|str\.|weg|allee|platz|gasse|ring|damm|ufer|chaussee)\s\d+(?:\p{Ll}(?!\p{L}))?|\d+\s\p{L}[\p{L}\-]*\s(?:Street|St\.|Avenue|Ave\.?|Road|Rd\.|Lane|Ln\.|Boulevard|Blvd\.?|Drive|Dr\.)|(?:ул\.|улица|пр-т|проспект|пер\.|переулок|наб\.|набережная|бульвар|б-р|ш\.|шоссе)\s?\p{Lu}[\p{L}\-]*(?:\s\p{L}[\p{L}\-]*)?,?\s(?:д\.\s?|дом\s)?\d+(?:\p{Ll}(?!\p{L}))?)/gu,
     0,
   ],
