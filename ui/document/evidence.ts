@@ -1,0 +1,67 @@
+// Stored quotes of the messages a report cites, so that its evidence can be
+// shown after the retention purge has removed the dialog's messages.
+
+import type { DialogImport, EvidenceQuote, EvidenceQuotes } from './types';
+
+export const QUOTE_MAX_LENGTH = 280;
+
+interface CitesMessages {
+  readonly evidenceMessageIds: readonly string[];
+}
+
+interface MarksMessages {
+  readonly messageIds: readonly string[];
+}
+
+/** The parts of a report that cite messages; every `DialogReport` has them. */
+export type ReportCitations = {
+  readonly [List in 'patterns' | 'conflictCycles' | 'needsAndBoundaries']: readonly CitesMessages[];
+} & {
+  readonly [List in 'repairMoments' | 'closenessMoments' | 'ruptureMoments']: readonly MarksMessages[];
+};
+
+/** Cited ids in report order (findings, then moments), each once. */
+export function citedMessageIds(report: ReportCitations): string[] {
+  const findings = [...report.patterns, ...report.conflictCycles, ...report.needsAndBoundaries];
+  const moments = [...report.repairMoments, ...report.closenessMoments, ...report.ruptureMoments];
+  const ids = new Set<string>();
+  for (const finding of findings) for (const id of finding.evidenceMessageIds) ids.add(id);
+  for (const moment of moments) for (const id of moment.messageIds) ids.add(id);
+  return [...ids];
+}
+
+export function quoteText(text: string): string {
+  return text.length > QUOTE_MAX_LENGTH ? `${text.slice(0, QUOTE_MAX_LENGTH)}…` : text;
+}
+
+/**
+ * A quote of every cited message that the dialog still holds; ids without a
+ * message, or a missing dialog, give no quote.
+ */
+export function buildEvidenceQuotes(
+  report: ReportCitations,
+  dialog: Pick<DialogImport, 'parsedMessages'> | undefined,
+): EvidenceQuotes {
+  const positions = new Map<string, number>();
+  dialog?.parsedMessages.forEach((message, position) => {
+    if (!positions.has(message.id)) positions.set(message.id, position);
+  });
+  const entries: [string, EvidenceQuote][] = [];
+  for (const id of citedMessageIds(report)) {
+    const position = positions.get(id);
+    const message = position === undefined ? undefined : dialog?.parsedMessages[position];
+    if (position === undefined || !message) continue;
+    entries.push([
+      id,
+      {
+        messageId: message.id,
+        index: position + 1,
+        participantId: message.participantId,
+        ...(message.timestamp === undefined ? {} : { timestamp: message.timestamp }),
+        text: quoteText(message.text),
+      },
+    ]);
+  }
+  // fromEntries defines own keys, so an id such as "__proto__" stays a key.
+  return Object.fromEntries(entries);
+}

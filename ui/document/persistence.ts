@@ -1,0 +1,66 @@
+// Loading, saving and clearing the whole document through a storage backend.
+
+import type { Language } from '../i18n/detectLanguage';
+import { defaultAppData } from './defaults';
+import { normalizeAppData } from './normalize';
+import { purgeExpiredDialogMessages } from './purge';
+import { browserBackend, selectStorageBackend, type StorageBackend } from './storage';
+import type { AppData } from './types';
+
+export interface StorageOptions {
+  /** The backend to use; the one of the page's mode when not given. */
+  readonly backend?: StorageBackend;
+  /** Where a run without the desktop host left its copy of the document. */
+  readonly browserCopy?: StorageBackend;
+  readonly now?: Date;
+}
+
+function parseDocumentText(text: string): unknown {
+  try {
+    return JSON.parse(text);
+  } catch (error) {
+    const reason = error instanceof Error ? error.message : String(error);
+    throw new Error(`The stored data is not valid JSON: ${reason}`, { cause: error });
+  }
+}
+
+/**
+ * The document to start with: the stored one, normalised and purged, or a
+ * new one. In desktop mode without a data file, a copy left in local storage
+ * is moved into the encrypted store; the copy is removed only after the
+ * encrypted save succeeded. Any failure rejects and nothing is written.
+ */
+export async function loadAppData(options: StorageOptions = {}): Promise<AppData> {
+  const { backend = selectStorageBackend(), browserCopy = browserBackend, now = new Date() } = options;
+  let text = await backend.load();
+  let movingBrowserCopy = false;
+  if (text === undefined && backend.kind === 'encrypted') {
+    text = await browserCopy.load();
+    movingBrowserCopy = text !== undefined;
+  }
+  if (text === undefined) return defaultAppData(now);
+  const data = purgeExpiredDialogMessages(normalizeAppData(parseDocumentText(text), defaultAppData(now)), now);
+  if (movingBrowserCopy) {
+    await saveAppData(data, backend);
+    await browserCopy.clear();
+  }
+  return data;
+}
+
+/** Stores the document as one compact JSON text. */
+export async function saveAppData(data: AppData, backend: StorageBackend = selectStorageBackend()): Promise<void> {
+  // The text is made and handed over before the first await, so saves reach
+  // the backend in the order they were asked for.
+  await backend.save(JSON.stringify(data));
+}
+
+/**
+ * Removes all stored data, in desktop mode also any copy left in local
+ * storage, and returns a new document for the caller to put in place.
+ */
+export async function clearAppData(options: StorageOptions & { readonly language?: Language } = {}): Promise<AppData> {
+  const { backend = selectStorageBackend(), browserCopy = browserBackend, now = new Date(), language } = options;
+  await backend.clear();
+  if (backend.kind === 'encrypted') await browserCopy.clear();
+  return language === undefined ? defaultAppData(now) : defaultAppData(now, language);
+}

@@ -1,0 +1,53 @@
+// Small documents shared by the tests of this folder.
+
+import type { DialogImport, DialogReport, ParsedMessage } from './types';
+
+export const FIXED_NOW = new Date('2026-03-01T10:00:00.000Z');
+
+export function message(id: string, text: string, timestamp?: string): ParsedMessage {
+  return { id, participantId: 'p_anna', text, ...(timestamp === undefined ? {} : { timestamp }), sourceLine: 1 };
+}
+
+export function dialog(overrides: Partial<DialogImport> = {}): DialogImport {
+  return {
+    id: 'dialog_1',
+    title: 'Chat',
+    sourceType: 'plain_text',
+    parsedMessages: [message('msg_1', 'Hello'), message('msg_2', 'Are you there?', '15.01.23 14:30')],
+    participants: [{ id: 'p_anna', displayName: 'Anna', anonymizedName: 'Person A' }],
+    rawText: 'Anna: Hello\nAnna: Are you there?',
+    createdAt: '2026-01-01T00:00:00.000Z',
+    updatedAt: '2026-01-01T00:00:00.000Z',
+    deleteRawAfterAnalysis: false,
+    ...overrides,
+  };
+}
+
+export function report(overrides: Partial<DialogReport> = {}): DialogReport {
+  return {
+    id: 'report_1',
+    dialogImportId: 'dialog_1',
+    focus: ['conflict'],
+    title: 'Dialog Mirror · Chat',
+    summary: 'A summary.',
+    patterns: [{ id: 'pattern_1', title: 'Waiting', hypothesis: 'Maybe.', confidence: 'low', evidenceMessageIds: ['msg_2'] }],
+    conflictCycles: [],
+    needsAndBoundaries: [],
+    repairMoments: [{ id: 'moment_1', title: 'Greeting', description: '', messageIds: ['msg_1', 'msg_2'] }],
+    closenessMoments: [],
+    ruptureMoments: [],
+    userCommunicationNotes: [],
+    openQuestions: [],
+    possibleSelfMapItems: [],
+    createdAt: '2026-01-02T00:00:00.000Z',
+    source: 'heuristic',
+    evidenceQuotes: {},
+    ...overrides,
+  };
+}
+
+/** A report as version 1 stored it: no `source`, no quotes. */
+export function version1Report(overrides: Record<string, unknown> = {}): Record<string, unknown> {
+  const stored = Object.entries(report()).filter(([key]) => key !== 'source' && key !== 'evidenceQuotes');
+  return { ...Object.fromEntries(stored), ...overrides };
+}
