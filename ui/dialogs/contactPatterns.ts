@@ -3,7 +3,7 @@
 // true whenever the pattern could match: most message texts hold no contact
 // data, and skipping the full scan for them is what keeps redaction fast.
 
-import type { RedactionKind } from './records';
+import type { RedactionKind } from '../document/types';
 
 export interface ContactPattern {
   readonly kind: RedactionKind;

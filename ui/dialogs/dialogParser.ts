@@ -1,10 +1,11 @@
 // What every import parser offers, and what it returns.
 
-import type { DialogImport } from './records';
-
-export type DialogSourceType = 'telegram_json' | 'whatsapp_txt' | 'plain_text' | 'manual_paste';
+import type { DialogImport, DialogSourceType, ParsedMessage } from '../document/types';
 
 export type ParsedDialog = Pick<DialogImport, 'title' | 'sourceType' | 'parsedMessages' | 'participants'>;
+
+/** A message while its parser may still add continuation lines to it. */
+export type MessageDraft = { -readonly [Key in keyof ParsedMessage]: ParsedMessage[Key] };
 
 export interface DialogParser {
   readonly id: DialogSourceType;

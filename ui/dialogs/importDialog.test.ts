@@ -3,7 +3,7 @@ import { DialogImportError } from './dialogParser';
 import { detectDialogParser, importDialog } from './importDialog';
 import { splitLines } from './lines';
 import { defaultAnonymizedName, ensureParticipant, participantIdFor } from './participants';
-import type { DialogImport, Participant } from './records';
+import type { DialogImport, Participant } from '../document/types';
 import { FULL_ACCOUNT_EXPORT_MESSAGE, NO_MESSAGES_LIST_MESSAGE, telegramParser } from './telegramParser';
 
 const KEEP_ALL = { deleteRawAfterAnalysis: false, redact: false };

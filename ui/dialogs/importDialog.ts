@@ -3,7 +3,8 @@
 
 import type { DialogParser } from './dialogParser';
 import { manualPasteParser, plainTextParser } from './plainTextParser';
-import { makeId, type DialogImport, type RedactionCounts } from './records';
+import { makeId } from '../document/ids';
+import type { DialogImport, ParsedMessage, RedactionCounts } from '../document/types';
 import { mergeRedactionCounts, redactContactData, totalRedactions } from './redact';
 import { telegramParser } from './telegramParser';
 import { whatsappParser } from './whatsappParser';
@@ -28,21 +29,15 @@ export interface ImportOptions {
  */
 export function importDialog(text: string, title: string, options: ImportOptions): DialogImport {
   const parsed = detectDialogParser(text).parse(text, title);
-  let counts: RedactionCounts = {};
-  if (options.redact) {
-    for (const message of parsed.parsedMessages) {
-      const redacted = redactContactData(message.text);
-      message.text = redacted.text;
-      // Most messages hold no contact data; skip the copy for them.
-      if (totalRedactions(redacted.counts) > 0) counts = mergeRedactionCounts(counts, redacted.counts);
-    }
-  }
+  const { messages, counts } = options.redact
+    ? redactMessages(parsed.parsedMessages)
+    : { messages: parsed.parsedMessages, counts: {} };
   const now = new Date().toISOString();
   return {
     id: makeId('dialog'),
     title: parsed.title,
     sourceType: parsed.sourceType,
-    parsedMessages: parsed.parsedMessages,
+    parsedMessages: messages,
     participants: parsed.participants,
     ...(options.deleteRawAfterAnalysis ? {} : { rawText: options.redact ? redactContactData(text).text : text }),
     ...(options.redact ? { redactionCounts: counts } : {}),
@@ -50,4 +45,20 @@ export function importDialog(text: string, title: string, options: ImportOptions
     updatedAt: now,
     deleteRawAfterAnalysis: options.deleteRawAfterAnalysis,
   };
+}
+
+/** Redacts every message text; the counts list kinds in the order first met. */
+function redactMessages(messages: readonly ParsedMessage[]): {
+  messages: ParsedMessage[];
+  counts: RedactionCounts;
+} {
+  let counts: RedactionCounts = {};
+  const redactedMessages = messages.map((message) => {
+    const redacted = redactContactData(message.text);
+    // Most messages hold no contact data: they and the counts stay as they are.
+    if (totalRedactions(redacted.counts) === 0) return message;
+    counts = mergeRedactionCounts(counts, redacted.counts);
+    return { ...message, text: redacted.text };
+  });
+  return { messages: redactedMessages, counts };
 }

@@ -1,7 +1,7 @@
 // Participants of an imported dialog: ids derived from names, so that the
 // same person written in another letter case or punctuation stays one.
 
-import type { Participant } from './records';
+import type { Participant } from '../document/types';
 
 const NOT_LETTER_OR_NUMBER = /[^\p{L}\p{N}]+/gu;
 const EDGE_UNDERSCORES = /^_+|_+$/g;

@@ -2,12 +2,12 @@
 // pasted text. Lines that are not name lines continue the message before
 // them; without any name line, every line is a message of "Unknown".
 
-import { makeId } from './records';
-import { type DialogParser, type DialogSourceType, type ParsedDialog, titleOr } from './dialogParser';
+import { makeId } from '../document/ids';
+import type { DialogSourceType } from '../document/types';
+import { type DialogParser, type MessageDraft, type ParsedDialog, titleOr } from './dialogParser';
 import { NAME_LINE_PATTERN } from './importPatterns';
 import { firstLines, splitLines } from './lines';
 import { ParticipantRoster, UNKNOWN_PARTICIPANT_NAME } from './participants';
-import type { ParsedMessage } from './records';
 
 const DETECTION_LINES = 80;
 
@@ -15,7 +15,7 @@ function parseNameLines(text: string, title: string, sourceType: DialogSourceTyp
   const lines = splitLines(text).map((line) => line.trim());
   const hasNameLines = lines.some((line) => NAME_LINE_PATTERN.test(line));
   const roster = new ParticipantRoster();
-  const messages: ParsedMessage[] = [];
+  const messages: MessageDraft[] = [];
   lines.forEach((line, index) => {
     if (line === '') return;
     const match = NAME_LINE_PATTERN.exec(line);
@@ -32,7 +32,7 @@ function parseNameLines(text: string, title: string, sourceType: DialogSourceTyp
   return { title, sourceType, parsedMessages: messages, participants: roster.participants };
 }
 
-function newMessage(roster: ParticipantRoster, name: string, text: string, sourceLine: number): ParsedMessage {
+function newMessage(roster: ParticipantRoster, name: string, text: string, sourceLine: number): MessageDraft {
   return { id: makeId('msg'), participantId: roster.ensure(name).id, text, sourceLine };
 }
 

@@ -2,7 +2,7 @@
 import { describe, expect, it } from 'vitest';
 import { DialogImportError } from './dialogParser';
 import { detectDialogParser, importDialog } from './importDialog';
-import type { DialogImport } from './records';
+import type { DialogImport } from '../document/types';
 import { readTestdata } from './testing/testdata';
 import { FULL_ACCOUNT_EXPORT_MESSAGE } from './telegramParser';
 

@@ -2,7 +2,10 @@
 // addresses, phone numbers) by fixed labels and counts what it replaced.
 
 import { CONTACT_PATTERNS, type ContactPattern } from './contactPatterns';
-import type { RedactionCounts, RedactionKind } from './records';
+import type { RedactionCounts, RedactionKind } from '../document/types';
+
+/** Counts while they are being added up. */
+type CountsDraft = Partial<Record<RedactionKind, number>>;
 
 export interface RedactionResult {
   text: string;
@@ -17,7 +20,7 @@ export interface RedactionResult {
  */
 export function redactContactData(text: string): RedactionResult {
   let current = text;
-  const counts: RedactionCounts = {};
+  const counts: CountsDraft = {};
   for (const contactPattern of CONTACT_PATTERNS) {
     if (!contactPattern.mayMatch(current)) continue;
     const { text: replaced, count } = replaceMatches(current, contactPattern);
@@ -70,7 +73,7 @@ function leftmostMatch(
 
 /** The sums of both records; kinds of the second that are new go at the end. */
 export function mergeRedactionCounts(first: RedactionCounts, second: RedactionCounts): RedactionCounts {
-  const merged: RedactionCounts = { ...first };
+  const merged: CountsDraft = { ...first };
   for (const [kind, count] of Object.entries(second) as [RedactionKind, number | undefined][]) {
     merged[kind] = (merged[kind] ?? 0) + (count ?? 0);
   }

@@ -2,9 +2,9 @@
 // full-account export is recognised so that the user can be told to export
 // one chat instead.
 
-import { DialogImportError, type DialogParser, type ParsedDialog } from './dialogParser';
+import { DialogImportError, type DialogParser, type MessageDraft, type ParsedDialog } from './dialogParser';
 import { ParticipantRoster } from './participants';
-import { makeId, type ParsedMessage } from './records';
+import { makeId } from '../document/ids';
 
 export const FULL_ACCOUNT_EXPORT_MESSAGE =
   'This looks like a full Telegram account export. Please export a single chat (Chat → ⋮ → Export chat history → JSON).';
@@ -70,14 +70,14 @@ function messageTimestamp(date: unknown): string | undefined {
   return written.replace('T', ' ').slice(0, 16);
 }
 
-function readMessages(messages: unknown[], roster: ParticipantRoster): ParsedMessage[] {
-  const parsed: ParsedMessage[] = [];
+function readMessages(messages: unknown[], roster: ParticipantRoster): MessageDraft[] {
+  const parsed: MessageDraft[] = [];
   messages.forEach((entry, position) => {
     if (!isObject(entry) || entry.type !== 'message') return;
     const body = messageText(entry.text).trim();
     if (body === '') return;
     const sender = text(entry.from)?.trim() ?? '';
-    const message: ParsedMessage = {
+    const message: MessageDraft = {
       id: makeId('msg'),
       participantId: roster.ensure(sender === '' ? DELETED_ACCOUNT : sender).id,
       text: body,

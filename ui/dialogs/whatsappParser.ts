@@ -1,7 +1,7 @@
 // WhatsApp chat exports in text form, Android ("date, time - name: text")
 // and iOS ("[date, time] name: text") alike.
 
-import { type DialogParser, type ParsedDialog, titleOr } from './dialogParser';
+import { type DialogParser, type MessageDraft, type ParsedDialog, titleOr } from './dialogParser';
 import {
   DIRECTION_MARKS,
   WHATSAPP_BRACKET_LINE,
@@ -11,7 +11,7 @@ import {
 } from './importPatterns';
 import { firstLines, splitLines } from './lines';
 import { ParticipantRoster } from './participants';
-import { makeId, type ParsedMessage } from './records';
+import { makeId } from '../document/ids';
 
 const DETECTION_LINES = 60;
 
@@ -43,7 +43,7 @@ export function classifyWhatsAppLine(rawLine: string): LineKind {
 
 function parseWhatsApp(text: string, title: string): ParsedDialog {
   const roster = new ParticipantRoster();
-  const messages: ParsedMessage[] = [];
+  const messages: MessageDraft[] = [];
   let afterSystemLine = false;
   splitLines(text).forEach((line, index) => {
     const classified = classifyWhatsAppLine(line);
