@@ -17,6 +17,8 @@ export interface ContactPattern {
    * first where a scan resumes after a match.
    */
   readonly resumeAt?: RegExp;
+  /** Every match holds an ASCII digit (labels hold none, so a text without digits keeps none). */
+  readonly needsDigit: boolean;
   /** False only when the pattern cannot match anywhere in the text. */
   readonly mayMatch: (text: string) => boolean;
   /** Further condition a match must meet to be replaced. */
@@ -80,9 +82,25 @@ const ADDRESS_SEARCH = new RegExp(
   'gu',
 );
 
-/** Every literal word an address match must contain, one of them at least. */
-const STREET_WORD =
-  /straße|strasse|str\.|weg|allee|platz|gasse|ring|damm|ufer|chaussee|Street|St\.|Avenue|Ave|Road|Rd\.|Lane|Ln\.|Boulevard|Blvd|Drive|Dr\.|ул\.|улица|пр-т|проспект|пер\.|переулок|наб\.|набережная|бульвар|б-р|ш\.|шоссе/;
+/*
+ * What an address match must contain, tested before the full pattern: a German
+ * street word right before white space and a digit (its last letter is one of
+ * "e.gzmr", a cheap first test), an English street type after white space, or
+ * a Russian street word. Each is a plain search that engines run fast; a
+ * single alternation of all street words costs several times more.
+ */
+const GERMAN_STREET_END = /[e.gzmr]\s\d/;
+const GERMAN_STREET_WORD = /(?:straße|strasse|str\.|weg|allee|platz|gasse|ring|damm|ufer|chaussee)\s\d/;
+const ENGLISH_STREET_TYPE = /\s(?=[SARLBD])(?:Street|St\.|Avenue|Ave|Road|Rd\.|Lane|Ln\.|Boulevard|Blvd|Drive|Dr\.)/;
+const RUSSIAN_STREET_WORD = /(?=[упнбш])(?:ул\.|улица|пр-т|проспект|пер\.|переулок|наб\.|набережная|бульвар|б-р|ш\.|шоссе)/;
+
+function mayHoldAddress(text: string): boolean {
+  return (
+    (GERMAN_STREET_END.test(text) && GERMAN_STREET_WORD.test(text)) ||
+    ENGLISH_STREET_TYPE.test(text) ||
+    RUSSIAN_STREET_WORD.test(text)
+  );
+}
 
 /**
  * Runs of digits with blanks, hyphens, slashes or parentheses between them,
@@ -93,7 +111,7 @@ export const PHONE_PATTERN = /(?<![\p{L}\p{N}])\+?\(?\d[\d\s\-/()]{5,}\d(?![\p{L
 
 export const PHONE_MIN_DIGITS = 7;
 
-const ASCII_DIGIT = /\d/;
+export const ASCII_DIGIT = /\d/;
 const COUNTRY_AND_CHECK_DIGITS = /[A-Z]{2}\d{2}/;
 const LINK_START = /http|www\./i;
 
@@ -116,13 +134,21 @@ export const CONTACT_PATTERNS: readonly ContactPattern[] = [
     label: '[email]',
     pattern: EMAIL_SEARCH,
     resumeAt: sticky(EMAIL_PATTERN),
+    needsDigit: false,
     mayMatch: (text) => text.includes('@'),
   },
-  { kind: 'link', label: '[link]', pattern: LINK_PATTERN, mayMatch: (text) => LINK_START.test(text) },
+  {
+    kind: 'link',
+    label: '[link]',
+    pattern: LINK_PATTERN,
+    needsDigit: false,
+    mayMatch: (text) => LINK_START.test(text),
+  },
   {
     kind: 'iban',
     label: '[account]',
     pattern: IBAN_PATTERN,
+    needsDigit: true,
     mayMatch: (text) => COUNTRY_AND_CHECK_DIGITS.test(text),
   },
   {
@@ -130,12 +156,14 @@ export const CONTACT_PATTERNS: readonly ContactPattern[] = [
     label: '[address]',
     pattern: ADDRESS_SEARCH,
     resumeAt: sticky(ADDRESS_PATTERN),
-    mayMatch: (text) => ASCII_DIGIT.test(text) && STREET_WORD.test(text),
+    needsDigit: true,
+    mayMatch: mayHoldAddress,
   },
   {
     kind: 'phone',
     label: '[phone]',
     pattern: PHONE_PATTERN,
+    needsDigit: true,
     mayMatch: (text) => countAsciiDigits(text) >= PHONE_MIN_DIGITS,
     accepts: (match) => countAsciiDigits(match) >= PHONE_MIN_DIGITS,
   },

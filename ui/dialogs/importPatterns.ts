@@ -8,6 +8,8 @@ export const NAME_LINE_PATTERN = /^(?<name>[\p{L}\p{N}_.\- ]{1,40}):\s(?<text>.+
 
 /** Direction marks that exports put before dates and names: U+200E, U+200F, U+202A–U+202E. */
 export const DIRECTION_MARKS = /[\u200E\u200F\u202A-\u202E]/g;
+/** The same marks, to test for one without a global scan's state. */
+export const DIRECTION_MARK = /[\u200E\u200F\u202A-\u202E]/;
 
 /*
  * A WhatsApp date such as 15.01.23 or 1/15/2023, and a time such as 14:30,

@@ -1,7 +1,7 @@
 // Replaces contact data (e-mail addresses, links, account numbers, street
 // addresses, phone numbers) by fixed labels and counts what it replaced.
 
-import { CONTACT_PATTERNS, type ContactPattern } from './contactPatterns';
+import { ASCII_DIGIT, CONTACT_PATTERNS, type ContactPattern } from './contactPatterns';
 import type { RedactionCounts, RedactionKind } from '../document/types';
 
 /** Counts while they are being added up. */
@@ -21,8 +21,9 @@ export interface RedactionResult {
 export function redactContactData(text: string): RedactionResult {
   let current = text;
   const counts: CountsDraft = {};
+  const hasDigit = ASCII_DIGIT.test(text);
   for (const contactPattern of CONTACT_PATTERNS) {
-    if (!contactPattern.mayMatch(current)) continue;
+    if ((contactPattern.needsDigit && !hasDigit) || !contactPattern.mayMatch(current)) continue;
     const { text: replaced, count } = replaceMatches(current, contactPattern);
     if (count > 0) {
       counts[contactPattern.kind] = count;

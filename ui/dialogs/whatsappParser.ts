@@ -3,6 +3,7 @@
 
 import { type DialogParser, type MessageDraft, type ParsedDialog, titleOr } from './dialogParser';
 import {
+  DIRECTION_MARK,
   DIRECTION_MARKS,
   WHATSAPP_BRACKET_LINE,
   WHATSAPP_DASH_LINE,
@@ -15,24 +16,34 @@ import { makeId } from '../document/ids';
 
 const DETECTION_LINES = 60;
 
-type LineKind =
+export type WhatsAppLine =
   | { kind: 'message'; date: string; time: string; name: string; text: string }
   | { kind: 'system' }
   | { kind: 'other' };
 
-const SYSTEM_LINE: LineKind = { kind: 'system' };
-const OTHER_LINE: LineKind = { kind: 'other' };
+const SYSTEM_LINE: WhatsAppLine = { kind: 'system' };
+const OTHER_LINE: WhatsAppLine = { kind: 'other' };
 
-/** Only lines that start with "[" or a digit can carry a date. */
-function mayStartWithDate(line: string): boolean {
-  const first = line.charCodeAt(0);
-  return first === 0x5b || (first >= 0x30 && first <= 0x39);
+const LEFT_BRACKET = 0x5b;
+
+function isDigitCode(code: number): boolean {
+  return code >= 0x30 && code <= 0x39;
 }
 
-export function classifyWhatsAppLine(rawLine: string): LineKind {
-  const line = rawLine.replace(DIRECTION_MARKS, '');
-  if (!mayStartWithDate(line)) return OTHER_LINE;
-  const dated = WHATSAPP_DASH_LINE.exec(line) ?? WHATSAPP_BRACKET_LINE.exec(line);
+function isDirectionMarkCode(code: number): boolean {
+  return code === 0x200e || code === 0x200f || (code >= 0x202a && code <= 0x202e);
+}
+
+/**
+ * Classifies one line. Both forms start with "[" or a digit once direction
+ * marks are gone, which settles most continuation lines without a pattern.
+ */
+export function classifyWhatsAppLine(rawLine: string): WhatsAppLine {
+  const first = rawLine.charCodeAt(0);
+  if (first !== LEFT_BRACKET && !isDigitCode(first) && !isDirectionMarkCode(first)) return OTHER_LINE;
+  const line = DIRECTION_MARK.test(rawLine) ? rawLine.replace(DIRECTION_MARKS, '') : rawLine;
+  const form = line.charCodeAt(0) === LEFT_BRACKET ? WHATSAPP_BRACKET_LINE : WHATSAPP_DASH_LINE;
+  const dated = form.exec(line);
   if (dated === null) return OTHER_LINE;
   const [, date = '', time = '', rest = ''] = dated;
   const sender = WHATSAPP_SENDER.exec(rest);
@@ -44,30 +55,33 @@ export function classifyWhatsAppLine(rawLine: string): LineKind {
 function parseWhatsApp(text: string, title: string): ParsedDialog {
   const roster = new ParticipantRoster();
   const messages: MessageDraft[] = [];
+  let last: MessageDraft | undefined;
   let afterSystemLine = false;
-  splitLines(text).forEach((line, index) => {
+  const lines = splitLines(text);
+  for (let index = 0; index < lines.length; index++) {
+    const line = lines[index] as string;
     const classified = classifyWhatsAppLine(line);
     if (classified.kind === 'system') {
       afterSystemLine = true;
     } else if (classified.kind === 'message') {
       afterSystemLine = false;
       const messageText = classified.text.trim();
-      if (messageText === '' || WHATSAPP_MEDIA_PLACEHOLDER.test(messageText)) return;
-      messages.push({
+      if (messageText === '' || WHATSAPP_MEDIA_PLACEHOLDER.test(messageText)) continue;
+      last = {
         id: makeId('msg'),
         participantId: roster.ensure(classified.name).id,
         text: messageText,
         timestamp: `${classified.date} ${classified.time}`,
         sourceLine: index + 1,
-      });
-    } else {
+      };
+      messages.push(last);
+    } else if (last !== undefined && !afterSystemLine) {
       // Continuation lines keep their direction marks: only the
       // classification looks past them.
       const continuation = line.trim();
-      const last = messages.at(-1);
-      if (continuation !== '' && last !== undefined && !afterSystemLine) last.text += `\n${continuation}`;
+      if (continuation !== '') last.text += `\n${continuation}`;
     }
-  });
+  }
   return { title, sourceType: 'whatsapp_txt', parsedMessages: messages, participants: roster.participants };
 }
 
