@@ -1,13 +1,16 @@
 // Runs one script in a bare JavaScriptCore context, the engine behind the
 // desktop webview, so that page code can be measured without a window.
-// The script sees `print(text)`, `now()` (monotonic milliseconds) and
-// `scriptArgs` (the arguments after the script's path).
+// The script sees `print(text)`, `now()` (monotonic milliseconds),
+// `cpuNow()` (this process's CPU time in milliseconds, which a busy machine
+// disturbs less than the clock) and `scriptArgs` (the arguments after the
+// script's path).
 //
 //   jsc-run <script.js> [arguments...]
 
 #include <glib.h>
 #include <jsc/jsc.h>
 
+#include <ctime>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -35,6 +38,12 @@ double monotonic_ms(gpointer /*unused*/) {
     return static_cast<double>(g_get_monotonic_time()) / 1000.0;
 }
 
+double process_cpu_ms(gpointer /*unused*/) {
+    timespec spent{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &spent);
+    return static_cast<double>(spent.tv_sec) * 1000.0 + static_cast<double>(spent.tv_nsec) / 1e6;
+}
+
 nivra::Result<std::string> read_script(const char* path) {
     gchar* contents = nullptr;
     gsize length = 0;
@@ -56,6 +65,10 @@ void define_globals(JSCContext* context, int argc, char** argv) {
     GObjectPtr<JSCValue> now(jsc_value_new_function(context, "now", G_CALLBACK(monotonic_ms),
                                                     nullptr, nullptr, G_TYPE_DOUBLE, 0));
     jsc_context_set_value(context, "now", now.get());
+
+    GObjectPtr<JSCValue> cpu_now(jsc_value_new_function(
+        context, "cpuNow", G_CALLBACK(process_cpu_ms), nullptr, nullptr, G_TYPE_DOUBLE, 0));
+    jsc_context_set_value(context, "cpuNow", cpu_now.get());
 
     std::vector<char*> arguments(argv + 2, argv + argc);
     arguments.push_back(nullptr);

@@ -17,8 +17,12 @@ export interface ContactPattern {
    * first where a scan resumes after a match.
    */
   readonly resumeAt?: RegExp;
-  /** Every match holds an ASCII digit (labels hold none, so a text without digits keeps none). */
-  readonly needsDigit: boolean;
+  /**
+   * How many ASCII digits a replaced match holds at least. The digits of the
+   * text before any replacement bound those of every later stage (labels
+   * hold none), so one count serves all kinds.
+   */
+  readonly minDigits: number;
   /** False only when the pattern cannot match anywhere in the text. */
   readonly mayMatch: (text: string) => boolean;
   /** Further condition a match must meet to be replaced. */
@@ -134,21 +138,21 @@ export const CONTACT_PATTERNS: readonly ContactPattern[] = [
     label: '[email]',
     pattern: EMAIL_SEARCH,
     resumeAt: sticky(EMAIL_PATTERN),
-    needsDigit: false,
+    minDigits: 0,
     mayMatch: (text) => text.includes('@'),
   },
   {
     kind: 'link',
     label: '[link]',
     pattern: LINK_PATTERN,
-    needsDigit: false,
+    minDigits: 0,
     mayMatch: (text) => LINK_START.test(text),
   },
   {
     kind: 'iban',
     label: '[account]',
     pattern: IBAN_PATTERN,
-    needsDigit: true,
+    minDigits: 2,
     mayMatch: (text) => COUNTRY_AND_CHECK_DIGITS.test(text),
   },
   {
@@ -156,15 +160,15 @@ export const CONTACT_PATTERNS: readonly ContactPattern[] = [
     label: '[address]',
     pattern: ADDRESS_SEARCH,
     resumeAt: sticky(ADDRESS_PATTERN),
-    needsDigit: true,
+    minDigits: 1,
     mayMatch: mayHoldAddress,
   },
   {
     kind: 'phone',
     label: '[phone]',
     pattern: PHONE_PATTERN,
-    needsDigit: true,
-    mayMatch: (text) => countAsciiDigits(text) >= PHONE_MIN_DIGITS,
+    minDigits: PHONE_MIN_DIGITS,
+    mayMatch: () => true,
     accepts: (match) => countAsciiDigits(match) >= PHONE_MIN_DIGITS,
   },
 ];

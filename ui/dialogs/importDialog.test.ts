@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { DialogImportError } from './dialogParser';
 import { detectDialogParser, importDialog } from './importDialog';
-import { splitLines } from './lines';
+import { forEachLine } from './lines';
 import { defaultAnonymizedName, ensureParticipant, participantIdFor } from './participants';
 import type { DialogImport, Participant } from '../document/types';
 import { FULL_ACCOUNT_EXPORT_MESSAGE, NO_MESSAGES_LIST_MESSAGE, telegramParser } from './telegramParser';
@@ -25,7 +25,15 @@ function messages(dialog: DialogImport): [string, string, number, string | undef
 
 describe('lines', () => {
   it('end at a line feed or CR LF, never at a lone CR', () => {
-    expect(splitLines('a\r\nb\nc\rd\r\n\r\ne\r')).toEqual(['a', 'b', 'c\rd', '', 'e\r']);
+    const lines: [number, string][] = [];
+    forEachLine('a\r\nb\nc\rd\r\n\r\ne\r', (line, lineNumber) => lines.push([lineNumber, line]));
+    expect(lines).toEqual([
+      [1, 'a'],
+      [2, 'b'],
+      [3, 'c\rd'],
+      [4, ''],
+      [5, 'e\r'],
+    ]);
   });
 });
 

@@ -5,7 +5,7 @@ import type { DialogParser } from './dialogParser';
 import { manualPasteParser, plainTextParser } from './plainTextParser';
 import { makeId } from '../document/ids';
 import type { DialogImport, ParsedMessage, RedactionCounts } from '../document/types';
-import { mergeRedactionCounts, redactContactData, totalRedactions } from './redact';
+import { type CountsDraft, redactContactData, redactCounting } from './redact';
 import { telegramParser } from './telegramParser';
 import { whatsappParser } from './whatsappParser';
 
@@ -52,13 +52,11 @@ function redactMessages(messages: readonly ParsedMessage[]): {
   messages: ParsedMessage[];
   counts: RedactionCounts;
 } {
-  let counts: RedactionCounts = {};
+  const counts: CountsDraft = {};
   const redactedMessages = messages.map((message) => {
-    const redacted = redactContactData(message.text);
-    // Most messages hold no contact data: they and the counts stay as they are.
-    if (totalRedactions(redacted.counts) === 0) return message;
-    counts = mergeRedactionCounts(counts, redacted.counts);
-    return { ...message, text: redacted.text };
+    const text = redactCounting(message.text, counts);
+    // Most messages hold no contact data and stay as they are.
+    return text === message.text ? message : { ...message, text };
   });
   return { messages: redactedMessages, counts };
 }

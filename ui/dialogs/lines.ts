@@ -2,15 +2,24 @@
 // with a carriage return right before it. A lone carriage return stays part
 // of its line.
 
-export function splitLines(text: string): string[] {
-  const lines = text.split('\n');
-  // The last piece has no line feed after it, so a carriage return ending it
-  // is a lone one.
-  for (let i = 0; i < lines.length - 1; i++) {
-    const line = lines[i] as string;
-    if (line.endsWith('\r')) lines[i] = line.slice(0, -1);
+const CARRIAGE_RETURN = 13;
+
+/**
+ * Calls `visit` with each line and its 1-based number, without holding all
+ * lines at once: an export of half a million lines stays one string.
+ */
+export function forEachLine(text: string, visit: (line: string, lineNumber: number) => void): void {
+  let start = 0;
+  for (let lineNumber = 1; ; lineNumber++) {
+    const end = text.indexOf('\n', start);
+    if (end === -1) {
+      // No line feed follows, so a carriage return at the very end is a lone one.
+      visit(text.slice(start), lineNumber);
+      return;
+    }
+    visit(text.slice(start, end > start && text.charCodeAt(end - 1) === CARRIAGE_RETURN ? end - 1 : end), lineNumber);
+    start = end + 1;
   }
-  return lines;
 }
 
 /** The first `count` lines only, without cutting the rest of a long text. */

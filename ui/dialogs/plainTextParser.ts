@@ -6,27 +6,30 @@ import { makeId } from '../document/ids';
 import type { DialogSourceType } from '../document/types';
 import { type DialogParser, type MessageDraft, type ParsedDialog, titleOr } from './dialogParser';
 import { NAME_LINE_PATTERN } from './importPatterns';
-import { firstLines, splitLines } from './lines';
+import { firstLines, forEachLine } from './lines';
 import { ParticipantRoster, UNKNOWN_PARTICIPANT_NAME } from './participants';
 
 const DETECTION_LINES = 80;
 
 function parseNameLines(text: string, title: string, sourceType: DialogSourceType): ParsedDialog {
-  const lines = splitLines(text).map((line) => line.trim());
-  const hasNameLines = lines.some((line) => NAME_LINE_PATTERN.test(line));
+  let hasNameLines = false;
+  forEachLine(text, (line) => {
+    if (!hasNameLines && NAME_LINE_PATTERN.test(line.trim())) hasNameLines = true;
+  });
   const roster = new ParticipantRoster();
   const messages: MessageDraft[] = [];
-  lines.forEach((line, index) => {
+  forEachLine(text, (rawLine, lineNumber) => {
+    const line = rawLine.trim();
     if (line === '') return;
     const match = NAME_LINE_PATTERN.exec(line);
     const last = messages.at(-1);
     if (match !== null) {
       const [, name = '', messageText = ''] = match;
-      messages.push(newMessage(roster, name.trim(), messageText.trim(), index + 1));
+      messages.push(newMessage(roster, name.trim(), messageText.trim(), lineNumber));
     } else if (hasNameLines && last !== undefined) {
       last.text += `\n${line}`;
     } else {
-      messages.push(newMessage(roster, UNKNOWN_PARTICIPANT_NAME, line, index + 1));
+      messages.push(newMessage(roster, UNKNOWN_PARTICIPANT_NAME, line, lineNumber));
     }
   });
   return { title, sourceType, parsedMessages: messages, participants: roster.participants };

@@ -1,11 +1,11 @@
 // Replaces contact data (e-mail addresses, links, account numbers, street
 // addresses, phone numbers) by fixed labels and counts what it replaced.
 
-import { ASCII_DIGIT, CONTACT_PATTERNS, type ContactPattern } from './contactPatterns';
+import { ASCII_DIGIT, CONTACT_PATTERNS, type ContactPattern, countAsciiDigits } from './contactPatterns';
 import type { RedactionCounts, RedactionKind } from '../document/types';
 
 /** Counts while they are being added up. */
-type CountsDraft = Partial<Record<RedactionKind, number>>;
+export type CountsDraft = Partial<Record<RedactionKind, number>>;
 
 export interface RedactionResult {
   text: string;
@@ -19,18 +19,34 @@ export interface RedactionResult {
  * on after it.
  */
 export function redactContactData(text: string): RedactionResult {
-  let current = text;
   const counts: CountsDraft = {};
-  const hasDigit = ASCII_DIGIT.test(text);
+  return { text: redactCounting(text, counts), counts };
+}
+
+/** Texts that may hold contact data of any kind: an "@", a link start or a digit. */
+const ANY_CONTACT_DATA = /[@\d]|[Hh][Tt][Tt][Pp]|[Ww][Ww][Ww]\./;
+
+/**
+ * The redacted text (the same string when nothing was replaced), adding
+ * each replacement to `counts`. Kinds new to `counts` go at its end, so
+ * folding the texts of a dialog in order keeps the order of first finding.
+ */
+export function redactCounting(text: string, counts: CountsDraft): string {
+  // One search settles most message texts: they hold none of these.
+  if (!ANY_CONTACT_DATA.test(text)) return text;
+  let current = text;
+  // Counting digits walks the text in script; a pattern search finds a text
+  // without any faster.
+  const digits = ASCII_DIGIT.test(text) ? countAsciiDigits(text) : 0;
   for (const contactPattern of CONTACT_PATTERNS) {
-    if ((contactPattern.needsDigit && !hasDigit) || !contactPattern.mayMatch(current)) continue;
+    if (digits < contactPattern.minDigits || !contactPattern.mayMatch(current)) continue;
     const { text: replaced, count } = replaceMatches(current, contactPattern);
     if (count > 0) {
-      counts[contactPattern.kind] = count;
+      counts[contactPattern.kind] = (counts[contactPattern.kind] ?? 0) + count;
       current = replaced;
     }
   }
-  return { text: current, counts };
+  return current;
 }
 
 /** Scans left to right for non-overlapping matches and replaces the accepted ones. */

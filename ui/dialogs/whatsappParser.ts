@@ -10,7 +10,7 @@ import {
   WHATSAPP_MEDIA_PLACEHOLDER,
   WHATSAPP_SENDER,
 } from './importPatterns';
-import { firstLines, splitLines } from './lines';
+import { firstLines, forEachLine } from './lines';
 import { ParticipantRoster } from './participants';
 import { makeId } from '../document/ids';
 
@@ -57,22 +57,20 @@ function parseWhatsApp(text: string, title: string): ParsedDialog {
   const messages: MessageDraft[] = [];
   let last: MessageDraft | undefined;
   let afterSystemLine = false;
-  const lines = splitLines(text);
-  for (let index = 0; index < lines.length; index++) {
-    const line = lines[index] as string;
+  forEachLine(text, (line, lineNumber) => {
     const classified = classifyWhatsAppLine(line);
     if (classified.kind === 'system') {
       afterSystemLine = true;
     } else if (classified.kind === 'message') {
       afterSystemLine = false;
       const messageText = classified.text.trim();
-      if (messageText === '' || WHATSAPP_MEDIA_PLACEHOLDER.test(messageText)) continue;
+      if (messageText === '' || WHATSAPP_MEDIA_PLACEHOLDER.test(messageText)) return;
       last = {
         id: makeId('msg'),
         participantId: roster.ensure(classified.name).id,
         text: messageText,
         timestamp: `${classified.date} ${classified.time}`,
-        sourceLine: index + 1,
+        sourceLine: lineNumber,
       };
       messages.push(last);
     } else if (last !== undefined && !afterSystemLine) {
@@ -81,7 +79,7 @@ function parseWhatsApp(text: string, title: string): ParsedDialog {
       const continuation = line.trim();
       if (continuation !== '') last.text += `\n${continuation}`;
     }
-  }
+  });
   return { title, sourceType: 'whatsapp_txt', parsedMessages: messages, participants: roster.participants };
 }
 

@@ -10,6 +10,8 @@ export interface BenchHost {
   print(line: string): void;
   /** Milliseconds from a monotonic clock. */
   now(): number;
+  /** CPU time of the process in milliseconds. */
+  cpuNow(): number;
 }
 
 /**
@@ -21,21 +23,48 @@ export type BenchMode = 'all' | 'text' | 'parse' | 'import' | 'peer';
 const PARSE_ONLY = { deleteRawAfterAnalysis: true, redact: false };
 const WITH_REDACTION = { deleteRawAfterAnalysis: true, redact: true };
 
-const CONTENDERS = {
-  parse: (text: string) => importDialog(text, '', PARSE_ONLY).parsedMessages.length,
-  import: (text: string) => importDialog(text, '', WITH_REDACTION).parsedMessages.length,
-  peer: (text: string) => parseString(text).length,
+type Contender = 'peer' | 'parse' | 'import';
+
+const CONTENDERS: Record<Contender, (text: string) => number> = {
+  peer: (text) => parseString(text).length,
+  parse: (text) => importDialog(text, '', PARSE_ONLY).parsedMessages.length,
+  import: (text) => importDialog(text, '', WITH_REDACTION).parsedMessages.length,
 };
 
-function bestOf(host: BenchHost, rounds: number, run: () => number): { ms: number; count: number } {
-  let best = Infinity;
-  let count = 0;
+const LABELS: Record<Contender, string> = {
+  peer: 'whatsapp-chat-parser parseString',
+  parse: 'detect + parse (goal >= 1.5x)',
+  import: 'detect + parse + redact (goal >= 1.0x)',
+};
+
+interface Best {
+  cpu: number;
+  wall: number;
+  count: number;
+}
+
+/**
+ * The contenders take turns round after round, and each keeps its best
+ * round: on a shared machine the best round is the one least disturbed.
+ */
+function race(host: BenchHost, text: string, rounds: number): Record<Contender, Best> {
+  const best = {} as Record<Contender, Best>;
   for (let round = 0; round < rounds; round++) {
-    const start = host.now();
-    count = run();
-    best = Math.min(best, host.now() - start);
+    for (const contender of Object.keys(CONTENDERS) as Contender[]) {
+      const wallStart = host.now();
+      const cpuStart = host.cpuNow();
+      const count = CONTENDERS[contender](text);
+      const cpu = host.cpuNow() - cpuStart;
+      const wall = host.now() - wallStart;
+      const previous = best[contender] as Best | undefined;
+      best[contender] = {
+        cpu: Math.min(previous?.cpu ?? Infinity, cpu),
+        wall: Math.min(previous?.wall ?? Infinity, wall),
+        count,
+      };
+    }
   }
-  return { ms: best, count };
+  return best;
 }
 
 export function runDialogBenchmark(host: BenchHost, engine: string, messageCount: number, mode: BenchMode): void {
@@ -46,17 +75,17 @@ export function runDialogBenchmark(host: BenchHost, engine: string, messageCount
   }
   if (mode !== 'all') {
     const count = CONTENDERS[mode](text);
-    host.print(`${engine} ${mode} ${messageCount} messages: read ${count} (${(text.length / 1e6).toFixed(1)} M chars)`);
+    host.print(`${engine} ${mode} ${messageCount} messages: read ${count}`);
     return;
   }
-  const rounds = messageCount > 200_000 ? 3 : 5;
-  const peer = bestOf(host, rounds, () => CONTENDERS.peer(text));
-  const parse = bestOf(host, rounds, () => CONTENDERS.parse(text));
-  const full = bestOf(host, rounds, () => CONTENDERS.import(text));
-  const line = (label: string, result: { ms: number; count: number }) =>
-    `  ${label.padEnd(34)} ${result.ms.toFixed(0).padStart(6)} ms  ${result.count} messages  ${(peer.ms / result.ms).toFixed(2)}x peer`;
-  host.print(`${engine}, ${messageCount} messages (${(text.length / 1e6).toFixed(1)} M chars), best of ${rounds}:`);
-  host.print(line('whatsapp-chat-parser parseString', peer));
-  host.print(line('detect + parse (goal >= 1.5x)', parse));
-  host.print(line('detect + parse + redact (goal >= 1.0x)', full));
+  const rounds = messageCount > 200_000 ? 4 : 8;
+  const best = race(host, text, rounds);
+  host.print(`${engine}, ${messageCount} messages (${(text.length / 1e6).toFixed(1)} M chars), best of ${rounds} rounds:`);
+  for (const contender of Object.keys(CONTENDERS) as Contender[]) {
+    const { cpu, wall, count } = best[contender];
+    host.print(
+      `  ${LABELS[contender].padEnd(40)} cpu ${cpu.toFixed(0).padStart(5)} ms (${(best.peer.cpu / cpu).toFixed(2)}x peer)` +
+        `  wall ${wall.toFixed(0).padStart(5)} ms (${(best.peer.wall / wall).toFixed(2)}x)  ${count} messages`,
+    );
+  }
 }
