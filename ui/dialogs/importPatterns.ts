@@ -32,6 +32,25 @@ export const WHATSAPP_BRACKET_LINE = new RegExp(
 /** Sender and text after the date: up to 60 characters before the first colon. */
 export const WHATSAPP_SENDER = /^(?<name>[^:]{1,60}):\s?(?<text>.*)$/;
 
+/*
+ * Pattern A or B followed by the sender pattern on its rest, as one search
+ * without named groups: engines build a groups object for every match, which
+ * costs more than the search itself over a long export. Groups: 1 date,
+ * 2 time, 3 name, 4 text. The rest of A and B (`.*`) holds no line
+ * terminator, so neither do the name and the white space after the colon
+ * here; and the date and time parts can split a line only one way. A line
+ * therefore matches these exactly when it is a message line by A or B and
+ * the sender pattern.
+ */
+const NAME = String.raw`[^:\n\r\u2028\u2029]{1,60}`;
+const BLANK_AFTER_COLON = String.raw`[^\S\n\r\u2028\u2029]?`;
+export const WHATSAPP_DASH_MESSAGE = new RegExp(
+  String.raw`^(${DATE}),?\s(${TIME})\s[-–]\s(${NAME}):${BLANK_AFTER_COLON}(.*)$`,
+);
+export const WHATSAPP_BRACKET_MESSAGE = new RegExp(
+  String.raw`^\[(${DATE}),?\s(${TIME})\]\s(${NAME}):${BLANK_AFTER_COLON}(.*)$`,
+);
+
 /** Whole message texts that stand for a media file that was not exported. */
 export const WHATSAPP_MEDIA_PLACEHOLDER =
   /^<(?:Media omitted|Medien ausgeschlossen|Без медиафайлов|attached: .+)>$|^(?:image|video|audio|sticker|GIF|document) omitted$/i;

@@ -6,9 +6,10 @@ import {
   DIRECTION_MARK,
   DIRECTION_MARKS,
   WHATSAPP_BRACKET_LINE,
+  WHATSAPP_BRACKET_MESSAGE,
   WHATSAPP_DASH_LINE,
+  WHATSAPP_DASH_MESSAGE,
   WHATSAPP_MEDIA_PLACEHOLDER,
-  WHATSAPP_SENDER,
 } from './importPatterns';
 import { firstLines, forEachLine } from './lines';
 import { ParticipantRoster } from './participants';
@@ -37,19 +38,20 @@ function isDirectionMarkCode(code: number): boolean {
 /**
  * Classifies one line. Both forms start with "[" or a digit once direction
  * marks are gone, which settles most continuation lines without a pattern.
+ * Message lines are read in one search; only lines that fail it are tried
+ * against the date patterns alone, to tell system lines from other lines.
  */
 export function classifyWhatsAppLine(rawLine: string): WhatsAppLine {
   const first = rawLine.charCodeAt(0);
   if (first !== LEFT_BRACKET && !isDigitCode(first) && !isDirectionMarkCode(first)) return OTHER_LINE;
   const line = DIRECTION_MARK.test(rawLine) ? rawLine.replace(DIRECTION_MARKS, '') : rawLine;
-  const form = line.charCodeAt(0) === LEFT_BRACKET ? WHATSAPP_BRACKET_LINE : WHATSAPP_DASH_LINE;
-  const dated = form.exec(line);
-  if (dated === null) return OTHER_LINE;
-  const [, date = '', time = '', rest = ''] = dated;
-  const sender = WHATSAPP_SENDER.exec(rest);
-  if (sender === null) return SYSTEM_LINE;
-  const [, name = '', text = ''] = sender;
-  return { kind: 'message', date, time, name: name.trim(), text };
+  const bracketed = line.charCodeAt(0) === LEFT_BRACKET;
+  const message = (bracketed ? WHATSAPP_BRACKET_MESSAGE : WHATSAPP_DASH_MESSAGE).exec(line);
+  if (message !== null) {
+    const [, date = '', time = '', name = '', text = ''] = message;
+    return { kind: 'message', date, time, name: name.trim(), text };
+  }
+  return (bracketed ? WHATSAPP_BRACKET_LINE : WHATSAPP_DASH_LINE).test(line) ? SYSTEM_LINE : OTHER_LINE;
 }
 
 function parseWhatsApp(text: string, title: string): ParsedDialog {
