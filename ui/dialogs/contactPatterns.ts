@@ -9,20 +9,22 @@ export interface ContactPattern {
   readonly kind: RedactionKind;
   /** What replaces an accepted match. Labels hold no digit and no "@". */
   readonly label: string;
-  /** Finds the leftmost match at or after `lastIndex` (global flag). */
+  /** The pattern as documented (global flag). */
   readonly pattern: RegExp;
   /**
-   * For patterns whose `pattern` skips starting points that cannot be the
-   * leftmost match of a whole-text scan: the plain pattern, sticky, tried
-   * first where a scan resumes after a match.
+   * For long texts, where trying the pattern at every position could take
+   * time quadratic in the length of a run of letters or digits: `search`
+   * gives the same leftmost match at or after `lastIndex` while skipping
+   * starting points that cannot be leftmost, and `resumeAt` (the pattern,
+   * sticky) covers the point where a scan resumes. On short texts the plain
+   * pattern is faster: some engines run look-behinds slowly.
    */
-  readonly resumeAt?: RegExp;
+  readonly longTextSearch?: { readonly search: RegExp; readonly resumeAt: RegExp };
   /**
-   * How many ASCII digits a replaced match holds at least. The digits of the
-   * text before any replacement bound those of every later stage (labels
-   * hold none), so one count serves all kinds.
+   * Every match holds an ASCII digit. Labels hold none, so a text without
+   * digits before the first replacement has none at any later stage.
    */
-  readonly minDigits: number;
+  readonly needsDigit: boolean;
   /** False only when the pattern cannot match anywhere in the text. */
   readonly mayMatch: (text: string) => boolean;
   /** Further condition a match must meet to be replaced. */
@@ -115,9 +117,15 @@ export const PHONE_PATTERN = /(?<![\p{L}\p{N}])\+?\(?\d[\d\s\-/()]{5,}\d(?![\p{L
 
 export const PHONE_MIN_DIGITS = 7;
 
+/** Texts longer than this are scanned with `longTextSearch` where a kind has one. */
+export const LONG_TEXT_LENGTH = 2000;
+
+/** The phone pattern without its edges: what any phone match contains. */
+const PHONE_CORE = /\d[\d\s\-/()]{5,}\d/;
+
 export const ASCII_DIGIT = /\d/;
 const COUNTRY_AND_CHECK_DIGITS = /[A-Z]{2}\d{2}/;
-const LINK_START = /http|www\./i;
+const LINK_START = /[Hh][Tt][Tt][Pp]|[Ww][Ww][Ww]\./;
 
 export function countAsciiDigits(text: string): number {
   let digits = 0;
@@ -136,39 +144,39 @@ export const CONTACT_PATTERNS: readonly ContactPattern[] = [
   {
     kind: 'email',
     label: '[email]',
-    pattern: EMAIL_SEARCH,
-    resumeAt: sticky(EMAIL_PATTERN),
-    minDigits: 0,
+    pattern: EMAIL_PATTERN,
+    longTextSearch: { search: EMAIL_SEARCH, resumeAt: sticky(EMAIL_PATTERN) },
+    needsDigit: false,
     mayMatch: (text) => text.includes('@'),
   },
   {
     kind: 'link',
     label: '[link]',
     pattern: LINK_PATTERN,
-    minDigits: 0,
+    needsDigit: false,
     mayMatch: (text) => LINK_START.test(text),
   },
   {
     kind: 'iban',
     label: '[account]',
     pattern: IBAN_PATTERN,
-    minDigits: 2,
+    needsDigit: true,
     mayMatch: (text) => COUNTRY_AND_CHECK_DIGITS.test(text),
   },
   {
     kind: 'address',
     label: '[address]',
-    pattern: ADDRESS_SEARCH,
-    resumeAt: sticky(ADDRESS_PATTERN),
-    minDigits: 1,
+    pattern: ADDRESS_PATTERN,
+    longTextSearch: { search: ADDRESS_SEARCH, resumeAt: sticky(ADDRESS_PATTERN) },
+    needsDigit: true,
     mayMatch: mayHoldAddress,
   },
   {
     kind: 'phone',
     label: '[phone]',
     pattern: PHONE_PATTERN,
-    minDigits: PHONE_MIN_DIGITS,
-    mayMatch: () => true,
+    needsDigit: true,
+    mayMatch: (text) => PHONE_CORE.test(text),
     accepts: (match) => countAsciiDigits(match) >= PHONE_MIN_DIGITS,
   },
 ];

@@ -1,6 +1,6 @@
 import fc from 'fast-check';
 import { describe, expect, it } from 'vitest';
-import { CONTACT_PATTERNS } from './contactPatterns';
+import { CONTACT_PATTERNS, LONG_TEXT_LENGTH } from './contactPatterns';
 import { redactContactData } from './redact';
 
 // The five patterns written plainly and applied with String.replace: the
@@ -44,9 +44,14 @@ const contactishText = fc.array(fc.constantFrom(...PIECES), { maxLength: 40 }).m
 const anyText = fc.oneof(contactishText, fc.string({ unit: 'grapheme', maxLength: 80 }), fc.string({ maxLength: 80 }));
 
 describe('redactContactData on generated texts', () => {
-  it('agrees with the plainly applied patterns', () => {
+  it.each([
+    ['short texts', ''],
+    // Long texts take the search that skips starting points which cannot be leftmost.
+    ['long texts', ' '.repeat(LONG_TEXT_LENGTH)],
+  ])('agrees with the plainly applied patterns on %s', (_case, padding) => {
     fc.assert(
-      fc.property(contactishText, (text) => {
+      fc.property(contactishText, (shortText) => {
+        const text = padding + shortText + padding;
         const result = redactContactData(text);
         const expected = referenceRedact(text);
         expect(result.text).toBe(expected.text);

@@ -1,7 +1,7 @@
 // Replaces contact data (e-mail addresses, links, account numbers, street
 // addresses, phone numbers) by fixed labels and counts what it replaced.
 
-import { ASCII_DIGIT, CONTACT_PATTERNS, type ContactPattern, countAsciiDigits } from './contactPatterns';
+import { ASCII_DIGIT, CONTACT_PATTERNS, type ContactPattern, LONG_TEXT_LENGTH } from './contactPatterns';
 import type { RedactionCounts, RedactionKind } from '../document/types';
 
 /** Counts while they are being added up. */
@@ -35,11 +35,9 @@ export function redactCounting(text: string, counts: CountsDraft): string {
   // One search settles most message texts: they hold none of these.
   if (!ANY_CONTACT_DATA.test(text)) return text;
   let current = text;
-  // Counting digits walks the text in script; a pattern search finds a text
-  // without any faster.
-  const digits = ASCII_DIGIT.test(text) ? countAsciiDigits(text) : 0;
+  const hasDigit = ASCII_DIGIT.test(text);
   for (const contactPattern of CONTACT_PATTERNS) {
-    if (digits < contactPattern.minDigits || !contactPattern.mayMatch(current)) continue;
+    if ((contactPattern.needsDigit && !hasDigit) || !contactPattern.mayMatch(current)) continue;
     const { text: replaced, count } = replaceMatches(current, contactPattern);
     if (count > 0) {
       counts[contactPattern.kind] = (counts[contactPattern.kind] ?? 0) + count;
@@ -50,13 +48,16 @@ export function redactCounting(text: string, counts: CountsDraft): string {
 }
 
 /** Scans left to right for non-overlapping matches and replaces the accepted ones. */
-function replaceMatches(text: string, { label, pattern, resumeAt, accepts }: ContactPattern) {
+function replaceMatches(text: string, { label, pattern, longTextSearch, accepts }: ContactPattern) {
+  const long = longTextSearch !== undefined && text.length > LONG_TEXT_LENGTH;
+  const search = long ? longTextSearch.search : pattern;
+  const resumeAt = long ? longTextSearch.resumeAt : undefined;
   const pieces: string[] = [];
   let copiedUpTo = 0;
   let count = 0;
   let from = 0;
   while (from < text.length) {
-    const match = leftmostMatch(text, from, pattern, resumeAt);
+    const match = leftmostMatch(text, from, search, resumeAt);
     if (match === null) break;
     const matched = match[0];
     const end = match.index + matched.length;
