@@ -100,7 +100,14 @@ const GERMAN_STREET_WORD = /(?:straße|strasse|str\.|weg|allee|platz|gasse|ring|
 const ENGLISH_STREET_TYPE = /\s(?=[SARLBD])(?:Street|St\.|Avenue|Ave|Road|Rd\.|Lane|Ln\.|Boulevard|Blvd|Drive|Dr\.)/;
 const RUSSIAN_STREET_WORD = /(?=[упнбш])(?:ул\.|улица|пр-т|проспект|пер\.|переулок|наб\.|набережная|бульвар|б-р|ш\.|шоссе)/;
 
+/**
+ * The first two characters of what each of the three tests above looks for,
+ * in one search: most texts with numbers fail it.
+ */
+const ANY_STREET_HINT = /[e.gzmr]\s\d|\s[SARLBD][a-z.]|[упнбш][-луреао.]/;
+
 function mayHoldAddress(text: string): boolean {
+  if (!ANY_STREET_HINT.test(text)) return false;
   return (
     (GERMAN_STREET_END.test(text) && GERMAN_STREET_WORD.test(text)) ||
     ENGLISH_STREET_TYPE.test(text) ||

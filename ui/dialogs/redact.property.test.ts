@@ -38,6 +38,8 @@ function referenceRedact(text: string): { text: string; counts: Record<string, n
 const PIECES = [
   ...'aAzZ09_.-+%@/:()<>" \n\t\u00a0\u202fÄäßБбд.'.split(''),
   'straße', 'str.', 'Str.', 'weg', 'Ring', 'ring', ' Street', ' St.', ' Ave', ' Dr.', 'ул. ', 'Ленина', 'дом ', 'д. ',
+  'шоссе ', 'пер.', 'наб.', 'б-р', 'бульвар', 'проспект', ' Avenue', ' Rd.', ' Lane', ' Blvd', ' Boulevard', 'chaussee',
+  'platz', 'Damm', 'ufer', 'gasse', 'allee', 'strasse',
   'http://', 'HTTPS://', 'www.', 'DE89', '3704', ' 0044', '1234567', '+49', 'ex.org', 'ann@x.de', 'Haupt', '12a',
 ];
 const contactishText = fc.array(fc.constantFrom(...PIECES), { maxLength: 40 }).map((parts) => parts.join(''));
