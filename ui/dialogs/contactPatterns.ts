@@ -124,8 +124,12 @@ export const PHONE_PATTERN = /(?<![\p{L}\p{N}])\+?\(?\d[\d\s\-/()]{5,}\d(?![\p{L
 
 export const PHONE_MIN_DIGITS = 7;
 
-/** Texts longer than this are scanned with `longTextSearch` where a kind has one. */
-export const LONG_TEXT_LENGTH = 2000;
+/**
+ * Texts longer than this are scanned with `longTextSearch` where a kind has
+ * one. Most messages are shorter; on a shorter text even the worst case of
+ * the plain patterns stays well under a millisecond.
+ */
+export const LONG_TEXT_LENGTH = 256;
 
 /** The phone pattern without its edges: what any phone match contains. */
 const PHONE_CORE = /\d[\d\s\-/()]{5,}\d/;
