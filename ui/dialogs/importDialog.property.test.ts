@@ -2,6 +2,7 @@ import fc from 'fast-check';
 import { describe, expect, it } from 'vitest';
 import { DialogImportError } from './dialogParser';
 import { importDialog } from './importDialog';
+import { mergeRedactionCounts, redactContactData } from './redact';
 import { FULL_ACCOUNT_EXPORT_MESSAGE, NO_MESSAGES_LIST_MESSAGE } from './telegramParser';
 
 const REDACT_AND_KEEP = { deleteRawAfterAnalysis: false, redact: true };
@@ -50,6 +51,29 @@ describe('importDialog on any text', () => {
           expect(error).toBeInstanceOf(DialogImportError);
           expect([FULL_ACCOUNT_EXPORT_MESSAGE, NO_MESSAGES_LIST_MESSAGE]).toContain((error as Error).message);
         }
+      }),
+      { numRuns: 1500 },
+    );
+  });
+
+  it('redacts a dialog as redacting each message in turn would', () => {
+    const CONTACT_PIECES = [
+      ...LINE_PIECES, 'Anna: ', 'Ben: ', 'www.x.de', 'DE89 3704 0044 0532 0130 00', 'Hauptstraße 12a', '221 Baker Street',
+      'ул. Ленина, д. 5', '+49 (151) 234-5678', ' 1 000 000', 'http://a.b/c@d.ef', 'ring 5', ' St', 'шоссе', '7',
+    ];
+    const dialogText = fc.array(fc.constantFrom(...CONTACT_PIECES), { maxLength: 80 }).map((pieces) => pieces.join(''));
+    fc.assert(
+      fc.property(dialogText, (text) => {
+        const plain = importDialog(text, '', { deleteRawAfterAnalysis: true, redact: false });
+        const redacted = importDialog(text, '', { deleteRawAfterAnalysis: true, redact: true });
+        let counts = {};
+        const expectedTexts = plain.parsedMessages.map((message) => {
+          const result = redactContactData(message.text);
+          counts = mergeRedactionCounts(counts, result.counts);
+          return result.text;
+        });
+        expect(redacted.parsedMessages.map((message) => message.text)).toEqual(expectedTexts);
+        expect(Object.entries(redacted.redactionCounts ?? {})).toEqual(Object.entries(counts));
       }),
       { numRuns: 1500 },
     );
