@@ -1,0 +1,72 @@
+// Participants of an imported dialog: ids derived from names, so that the
+// same person written in another letter case or punctuation stays one.
+
+import type { Participant } from '../document/types';
+
+const NOT_LETTER_OR_NUMBER = /[^\p{L}\p{N}]+/gu;
+const EDGE_UNDERSCORES = /^_+|_+$/g;
+const SLUG_LENGTH = 48;
+
+export const UNKNOWN_PARTICIPANT_NAME = 'Unknown';
+
+/** "p_" and a slug of the name: "Anna K." gives "p_anna_k", "!!!" gives "p_unknown". */
+export function participantIdFor(name: string): string {
+  const slug = name
+    .toLowerCase()
+    .replace(NOT_LETTER_OR_NUMBER, '_')
+    .replace(EDGE_UNDERSCORES, '')
+    .slice(0, SLUG_LENGTH);
+  return `p_${slug === '' ? 'unknown' : slug}`;
+}
+
+/** "Person A" … "Person Z" for positions 0 to 25, then "Person 27", "Person 28", … */
+export function defaultAnonymizedName(position: number): string {
+  const suffix = position < 26 ? String.fromCharCode(65 + position) : String(position + 1);
+  return `Person ${suffix}`;
+}
+
+function newParticipant(id: string, name: string, position: number): Participant {
+  const displayName = name.trim();
+  return {
+    id,
+    displayName: displayName === '' ? UNKNOWN_PARTICIPANT_NAME : displayName,
+    anonymizedName: defaultAnonymizedName(position),
+  };
+}
+
+/**
+ * The participant of that name, appended to the list when its id is new. An
+ * existing participant keeps the display name it was first seen with.
+ */
+export function ensureParticipant(participants: Participant[], name: string): Participant {
+  const id = participantIdFor(name);
+  const existing = participants.find((participant) => participant.id === id);
+  if (existing !== undefined) return existing;
+  const added = newParticipant(id, name, participants.length);
+  participants.push(added);
+  return added;
+}
+
+/**
+ * `ensureParticipant` for a whole parse: remembers names and ids already
+ * seen, so long dialogs do not slug every message's sender again.
+ */
+export class ParticipantRoster {
+  readonly participants: Participant[] = [];
+  private readonly byName = new Map<string, Participant>();
+  private readonly byId = new Map<string, Participant>();
+
+  ensure(name: string): Participant {
+    const known = this.byName.get(name);
+    if (known !== undefined) return known;
+    const id = participantIdFor(name);
+    let participant = this.byId.get(id);
+    if (participant === undefined) {
+      participant = newParticipant(id, name, this.participants.length);
+      this.participants.push(participant);
+      this.byId.set(id, participant);
+    }
+    this.byName.set(name, participant);
+    return participant;
+  }
+}

@@ -1,0 +1,55 @@
+// Plain text of the form "name: message", and the fallback for any other
+// pasted text. Lines that are not name lines continue the message before
+// them; without any name line, every line is a message of "Unknown".
+
+import { makeId } from '../document/ids';
+import type { DialogSourceType } from '../document/types';
+import { type DialogParser, type MessageDraft, type ParsedDialog, titleOr } from './dialogParser';
+import { NAME_LINE_PATTERN } from './importPatterns';
+import { firstLines, forEachLine } from './lines';
+import { ParticipantRoster, UNKNOWN_PARTICIPANT_NAME } from './participants';
+
+const DETECTION_LINES = 80;
+
+function parseNameLines(text: string, title: string, sourceType: DialogSourceType): ParsedDialog {
+  let hasNameLines = false;
+  forEachLine(text, (line) => {
+    if (!hasNameLines && NAME_LINE_PATTERN.test(line.trim())) hasNameLines = true;
+  });
+  const roster = new ParticipantRoster();
+  const messages: MessageDraft[] = [];
+  forEachLine(text, (rawLine, lineNumber) => {
+    const line = rawLine.trim();
+    if (line === '') return;
+    const match = NAME_LINE_PATTERN.exec(line);
+    const last = messages.at(-1);
+    if (match !== null) {
+      const [, name = '', messageText = ''] = match;
+      messages.push(newMessage(roster, name.trim(), messageText.trim(), lineNumber));
+    } else if (hasNameLines && last !== undefined) {
+      last.text += `\n${line}`;
+    } else {
+      messages.push(newMessage(roster, UNKNOWN_PARTICIPANT_NAME, line, lineNumber));
+    }
+  });
+  return { title, sourceType, parsedMessages: messages, participants: roster.participants };
+}
+
+function newMessage(roster: ParticipantRoster, name: string, text: string, sourceLine: number): MessageDraft {
+  return { id: makeId('msg'), participantId: roster.ensure(name).id, text, sourceLine };
+}
+
+export const plainTextParser: DialogParser = {
+  id: 'plain_text',
+  name: 'Plain text / name: message',
+  canParse: (text) => firstLines(text, DETECTION_LINES).some((line) => NAME_LINE_PATTERN.test(line)),
+  parse: (text, title) => parseNameLines(text, titleOr(title, 'Plain text dialog'), 'plain_text'),
+};
+
+/** Never asked whether it can parse: detection falls back to it. */
+export const manualPasteParser: DialogParser = {
+  id: 'manual_paste',
+  name: 'Manual paste',
+  canParse: () => true,
+  parse: (text, title) => parseNameLines(text, titleOr(title, 'Pasted dialog'), 'manual_paste'),
+};

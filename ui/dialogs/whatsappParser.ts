@@ -1,0 +1,94 @@
+// WhatsApp chat exports in text form, Android ("date, time - name: text")
+// and iOS ("[date, time] name: text") alike.
+
+import { type DialogParser, type MessageDraft, type ParsedDialog, titleOr } from './dialogParser';
+import {
+  DIRECTION_MARK,
+  DIRECTION_MARKS,
+  WHATSAPP_BRACKET_LINE,
+  WHATSAPP_BRACKET_MESSAGE,
+  WHATSAPP_DASH_LINE,
+  WHATSAPP_DASH_MESSAGE,
+  WHATSAPP_MEDIA_PLACEHOLDER,
+} from './importPatterns';
+import { firstLines, forEachLine } from './lines';
+import { ParticipantRoster } from './participants';
+import { makeId } from '../document/ids';
+
+const DETECTION_LINES = 60;
+
+export type WhatsAppLine =
+  | { kind: 'message'; date: string; time: string; name: string; text: string }
+  | { kind: 'system' }
+  | { kind: 'other' };
+
+const SYSTEM_LINE: WhatsAppLine = { kind: 'system' };
+const OTHER_LINE: WhatsAppLine = { kind: 'other' };
+
+const LEFT_BRACKET = 0x5b;
+
+function isDigitCode(code: number): boolean {
+  return code >= 0x30 && code <= 0x39;
+}
+
+function isDirectionMarkCode(code: number): boolean {
+  return code === 0x200e || code === 0x200f || (code >= 0x202a && code <= 0x202e);
+}
+
+/**
+ * Classifies one line. Both forms start with "[" or a digit once direction
+ * marks are gone, which settles most continuation lines without a pattern.
+ * Message lines are read in one search; only lines that fail it are tried
+ * against the date patterns alone, to tell system lines from other lines.
+ */
+export function classifyWhatsAppLine(rawLine: string): WhatsAppLine {
+  const first = rawLine.charCodeAt(0);
+  if (first !== LEFT_BRACKET && !isDigitCode(first) && !isDirectionMarkCode(first)) return OTHER_LINE;
+  const line = DIRECTION_MARK.test(rawLine) ? rawLine.replace(DIRECTION_MARKS, '') : rawLine;
+  const bracketed = line.charCodeAt(0) === LEFT_BRACKET;
+  const message = (bracketed ? WHATSAPP_BRACKET_MESSAGE : WHATSAPP_DASH_MESSAGE).exec(line);
+  if (message !== null) {
+    const [, date = '', time = '', name = '', text = ''] = message;
+    return { kind: 'message', date, time, name: name.trim(), text };
+  }
+  return (bracketed ? WHATSAPP_BRACKET_LINE : WHATSAPP_DASH_LINE).test(line) ? SYSTEM_LINE : OTHER_LINE;
+}
+
+function parseWhatsApp(text: string, title: string): ParsedDialog {
+  const roster = new ParticipantRoster();
+  const messages: MessageDraft[] = [];
+  let last: MessageDraft | undefined;
+  let afterSystemLine = false;
+  forEachLine(text, (line, lineNumber) => {
+    const classified = classifyWhatsAppLine(line);
+    if (classified.kind === 'system') {
+      afterSystemLine = true;
+    } else if (classified.kind === 'message') {
+      afterSystemLine = false;
+      const messageText = classified.text.trim();
+      if (messageText === '' || WHATSAPP_MEDIA_PLACEHOLDER.test(messageText)) return;
+      last = {
+        id: makeId('msg'),
+        participantId: roster.ensure(classified.name).id,
+        text: messageText,
+        timestamp: `${classified.date} ${classified.time}`,
+        sourceLine: lineNumber,
+      };
+      messages.push(last);
+    } else if (last !== undefined && !afterSystemLine) {
+      // Continuation lines keep their direction marks: only the
+      // classification looks past them.
+      const continuation = line.trim();
+      if (continuation !== '') last.text += `\n${continuation}`;
+    }
+  });
+  return { title, sourceType: 'whatsapp_txt', parsedMessages: messages, participants: roster.participants };
+}
+
+export const whatsappParser: DialogParser = {
+  id: 'whatsapp_txt',
+  name: 'WhatsApp .txt export',
+  canParse: (text) =>
+    firstLines(text, DETECTION_LINES).some((line) => classifyWhatsAppLine(line).kind === 'message'),
+  parse: (text, title) => parseWhatsApp(text, titleOr(title, 'WhatsApp dialog')),
+};
