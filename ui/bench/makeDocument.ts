@@ -4,24 +4,13 @@
 
 import { defaultAppData } from '../document/defaults';
 import type { AppData, DialogImport, DialogReport, ParsedMessage, SessionEntry, SelfMapItem } from '../document/types';
+import { seededRandom } from './seededRandom';
 
 const WORDS = [
   'tomorrow', 'maybe', 'tired', 'call', 'work', 'sorry', 'love', 'again', 'why', 'later', 'home', 'listen',
   'завтра', 'может', 'устал', 'позвони', 'работа', 'прости', 'снова', 'почему', 'потом', 'дома',
   'morgen', 'vielleicht', 'müde', 'Arbeit', 'später', 'wieder', 'warum', 'zuhause', '🙂', '…',
 ];
-
-/** A small seeded generator (mulberry32), so every run builds the same text. */
-function seededRandom(seed: number): () => number {
-  let state = seed >>> 0;
-  return () => {
-    state = (state + 0x6d2b79f5) >>> 0;
-    let t = state;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-}
 
 export function makeDocument(targetBytes: number, now: Date): AppData {
   const random = seededRandom(42);

@@ -4,17 +4,7 @@
 // a few per cent contact data and many harmless numbers (times, prices,
 // years, counts).
 
-/** Small, fast and good enough for test data (mulberry32). */
-function seededRandom(seed: number): () => number {
-  let state = seed >>> 0;
-  return () => {
-    state = (state + 0x6d2b79f5) >>> 0;
-    let t = state;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-}
+import { seededRandom } from '../seededRandom';
 
 const NAMES = ['Anna Keller', 'Ben', 'Мария', 'Jonas Weiß', 'Chloé D.'];
 const WORDS = (
