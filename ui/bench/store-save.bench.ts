@@ -66,7 +66,7 @@ it('measures save_data from the page', async () => {
   const session = await NivraSession.start();
   const rows = ['size   serialise  store save  end to end   ratio'];
   try {
-    await session.waitForText('[data-testid="bridge"]', 'host bridge present');
+    await session.waitFor('.app-shell');
     await session.setScriptTimeout(600_000);
     const results: [string, number, Measured][] = [];
     for (const [label, bytes, runs] of sizes) {
