@@ -177,12 +177,12 @@ int run(int argc, char** argv) {
     // from the page prints the wall-clock time and ends the run.
     const bool probe = std::getenv("NIVRA_STARTUP_PROBE") != nullptr;
     auto opened = shell::open_window(
-        std::move(config), [&bridge, probe](std::string_view message, bridge::Reply reply) {
+        std::move(config), [&bridge, probe](nlohmann::json message, bridge::Reply reply) {
             if (probe) {
                 say(stdout, "first-command " + std::to_string(wall_clock_ns()) + "\n");
                 std::_Exit(0);
             }
-            bridge.receive(message, std::move(reply));
+            bridge.receive(std::move(message), std::move(reply));
         });
     if (!opened) {
         return stop(opened.error());

@@ -48,16 +48,19 @@ Bridge::Bridge(std::string token, std::vector<Command> commands, MainLoop& main_
           events_.emit(event, std::move(payload));
       }) {}
 
-void Bridge::receive(std::string_view message, Reply reply) {
-    const json parsed = json::parse(message, nullptr, /*allow_exceptions=*/false);
-    const json* token = parsed.is_object() && parsed.contains("token") ? &parsed["token"] : nullptr;
-    if (token == nullptr || !token->is_string() ||
+void Bridge::receive(json message, Reply reply) {
+    if (!message.is_object()) {
+        reply(failure(std::string(texts::refused_message)));
+        return;
+    }
+    const auto token = message.find("token");
+    if (token == message.end() || !token->is_string() ||
         !same_token(token->get_ref<const std::string&>(), token_)) {
         reply(failure(std::string(texts::refused_message)));
         return;
     }
-    const auto name = parsed.find("command");
-    if (name == parsed.end() || !name->is_string()) {
+    const auto name = message.find("command");
+    if (name == message.end() || !name->is_string()) {
         reply(failure(std::string(texts::malformed_message)));
         return;
     }
@@ -67,23 +70,24 @@ void Bridge::receive(std::string_view message, Reply reply) {
         reply(failure(texts::unknown_command(command_name)));
         return;
     }
-    const auto args = parsed.find("args");
-    const json arguments = args == parsed.end() ? json::object() : *args;
+    // Moved, not copied: save_data's argument is the whole document.
+    const auto args = message.find("args");
+    json arguments = args == message.end() ? json::object() : std::move(*args);
     if (auto checked = check_arguments(*command, arguments); !checked) {
         reply(failure(std::move(checked.error())));
         return;
     }
-    dispatch(*command, arguments, std::move(reply));
+    dispatch(*command, std::move(arguments), std::move(reply));
 }
 
-void Bridge::dispatch(const Command& command, const json& args, Reply reply) {
+void Bridge::dispatch(const Command& command, json args, Reply reply) {
     if (command.runs_on == RunsOn::MainThread) {
         reply(run_body(command, args, emit_));
         return;
     }
     // The reply travels back to the main thread; the command table outlives
     // every task because the pool is drained or abandoned before it goes.
-    pool_.submit([this, &command, args, reply = std::move(reply)]() mutable {
+    pool_.submit([this, &command, args = std::move(args), reply = std::move(reply)]() mutable {
         auto result = std::make_shared<Result<json>>(run_body(command, args, emit_));
         main_loop_.post([reply = std::move(reply), result] { reply(std::move(*result)); });
     });

@@ -17,7 +17,7 @@ namespace nivra::bridge {
 // Answers one call; always invoked on the main thread, exactly once.
 using Reply = std::function<void(Result<nlohmann::json>)>;
 
-// The host's end of the command bridge. A message is the JSON text
+// The host's end of the command bridge. A message is the value
 // {token, command, args} posted by the page's injected bridge script; only
 // messages carrying this launch's token are served.
 class Bridge {
@@ -26,10 +26,10 @@ class Bridge {
            EventChannel& events);
 
     // Main thread.
-    void receive(std::string_view message, Reply reply);
+    void receive(nlohmann::json message, Reply reply);
 
   private:
-    void dispatch(const Command& command, const nlohmann::json& args, Reply reply);
+    void dispatch(const Command& command, nlohmann::json args, Reply reply);
 
     std::string token_;
     std::vector<Command> commands_;

@@ -41,6 +41,11 @@ inline std::string arguments_not_object(std::string_view command) {
     return "Command " + std::string(command) + " needs its arguments as an object.";
 }
 
+inline std::string unpaired_surrogate(std::string_view argument) {
+    return "The argument " + std::string(argument) +
+           " holds a broken character (an unpaired UTF-16 surrogate), so the command did not run.";
+}
+
 inline constexpr std::string_view refused_message =
     "The command bridge refused a message that did not come from Nivra's page.";
 

@@ -8,6 +8,7 @@
 #include "lib/bridge_script.hpp"
 #include "lib/bridge_texts.hpp"
 #include "lib/identity.hpp"
+#include "lib/script_message.hpp"
 #include "lib/web_window.hpp"
 
 namespace nivra::shell {
@@ -19,11 +20,6 @@ struct GObjectUnref {
 };
 template <class T>
 using GObjectPtr = std::unique_ptr<T, GObjectUnref>;
-
-struct GFree {
-    void operator()(gpointer memory) const { g_free(memory); }
-};
-using GText = std::unique_ptr<char, GFree>;
 
 class GtkMainLoop final : public MainLoop {
   public:
@@ -210,15 +206,14 @@ class GtkWebWindow final : public WebWindow {
         auto* self = static_cast<GtkWebWindow*>(data);
         auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(value));
         try {
-            GText text(jsc_value_to_json(value, 0));
-            if (!text) {
-                // Not expressible as JSON (a cycle, a BigInt): refused below as
-                // an empty message; the conversion's exception must not linger.
-                jsc_context_clear_exception(jsc_value_get_context(value));
+            auto message = bridge::read_message(value);
+            if (!message) {
+                pending->answer(failure(std::move(message.error())));
+                return TRUE;
             }
-            self->on_message_(
-                text ? text.get() : "",
-                [pending](const Result<nlohmann::json>& result) { pending->answer(result); });
+            self->on_message_(std::move(*message), [pending](const Result<nlohmann::json>& result) {
+                pending->answer(result);
+            });
         } catch (...) {
             // Nothing may unwind into the toolkit.
             pending->answer(failure(std::string(bridge::texts::unexpected_failure)));

@@ -31,8 +31,8 @@ struct WindowConfig {
     Automation automation = Automation::Off;
 };
 
-// Receives a command message's JSON text; main thread.
-using MessageHandler = std::function<void(std::string_view message, bridge::Reply reply)>;
+// Receives a command message as read from the page; main thread.
+using MessageHandler = std::function<void(nlohmann::json message, bridge::Reply reply)>;
 
 class WebWindow {
   public:

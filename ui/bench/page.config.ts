@@ -6,7 +6,8 @@ import { defineConfig } from 'vitest/config';
 export default defineConfig({
   root: `${import.meta.dirname}/..`,
   test: {
-    include: ['bench/**/*.bench.ts'],
+    // Only the window benchmarks: the other *.bench.ts files are Vitest benches.
+    include: ['bench/store-save.bench.ts'],
     environment: 'node',
     fileParallelism: false,
     testTimeout: 600_000,

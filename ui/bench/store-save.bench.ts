@@ -1,7 +1,9 @@
 // save_data end to end from the page, for documents of 1 KB to 50 MB: the
 // page's JSON serialisation plus the bridge and the store, against the
 // serialisation alone plus the store's own save of the same bytes (measured
-// natively in the same run by nivra-store-bench --saves).
+// natively in the same run by nivra-store-bench --saves). "transport" is the
+// floor the bridge cannot go below: the same text posted to the message
+// handler without the launch token, which the host refuses unread.
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { join } from 'node:path';
@@ -33,6 +35,7 @@ const measureInPage = `
   (async () => {
     const serialise = [];
     const save = [];
+    const transport = [];
     let length = 0;
     for (let run = 0; run < runs; run++) {
       let start = performance.now();
@@ -41,11 +44,15 @@ const measureInPage = `
       start = performance.now();
       await window.__nivraHost.invoke('save_data', { json: JSON.stringify(document) });
       save.push(performance.now() - start);
+      const text = JSON.stringify(document);
+      start = performance.now();
+      await window.webkit.messageHandlers.nivra.postMessage({ text }).catch(() => undefined);
+      transport.push(performance.now() - start);
     }
-    return { length, serialise: median(serialise), endToEnd: median(save) };
+    return { length, serialise: median(serialise), endToEnd: median(save), transport: median(transport) };
   })().then(done, (error) => done({ error: String(error) }));`;
 
-interface Measured { length: number; serialise: number; endToEnd: number; error?: string }
+interface Measured { length: number; serialise: number; endToEnd: number; transport: number; error?: string }
 
 function nativeSaves(): Map<number, number> {
   const tool = process.env.NIVRA_STORE_BENCH;
@@ -64,9 +71,9 @@ function nativeSaves(): Map<number, number> {
 
 it('measures save_data from the page', async () => {
   const session = await NivraSession.start();
-  const rows = ['size   serialise  store save  end to end   ratio'];
+  const rows = ['size   serialise  store save  end to end   ratio   transport'];
   try {
-    await session.waitForText('[data-testid="bridge"]', 'host bridge present');
+    await session.waitFor('.app-shell');
     await session.setScriptTimeout(600_000);
     const results: [string, number, Measured][] = [];
     for (const [label, bytes, runs] of sizes) {
@@ -78,9 +85,11 @@ it('measures save_data from the page', async () => {
       const store = saves.get(bytes) ?? Number.NaN;
       const ratio = measured.endToEnd / (measured.serialise + store);
       rows.push(`${label.padEnd(6)} ${measured.serialise.toFixed(2).padStart(7)} ms ${store.toFixed(2).padStart(8)} ms ` +
-        `${measured.endToEnd.toFixed(2).padStart(8)} ms ${ratio.toFixed(2).padStart(6)}x`);
+        `${measured.endToEnd.toFixed(2).padStart(8)} ms ${ratio.toFixed(2).padStart(6)}x ` +
+        `${measured.transport.toFixed(2).padStart(8)} ms`);
     }
-    rows.push('(medians; end to end = serialise + save_data; ratio against serialise + store save; goal <= 1.5x)');
+    rows.push('(medians; end to end = serialise + save_data; ratio against serialise + store save; goal <= 1.5x; ' +
+      'transport = the same text posted and refused unread)');
   } finally {
     await session.close();
   }

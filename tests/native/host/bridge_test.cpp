@@ -105,7 +105,7 @@ class BridgeTest : public ::testing::Test {
     // Sends one message and runs the loop until it is answered.
     Result<json> call(const json& message) {
         std::optional<Result<json>> answer;
-        bridge->receive(message.dump(), [&](Result<json> result) { answer = std::move(result); });
+        bridge->receive(message, [&](Result<json> result) { answer = std::move(result); });
         loop.run_until([&] { return answer.has_value(); });
         return answer.value_or(failure("no answer"));
     }
@@ -136,23 +136,23 @@ TEST_F(BridgeTest, StorageCommandsRoundTrip) {
 TEST_F(BridgeTest, RefusedMessagesRunNothing) {
     const std::string refused =
         "The command bridge refused a message that did not come from Nivra's page.";
-    const std::vector<std::string> messages{
-        "",
-        "not json",
-        "[1,2]",
-        "\"save_data\"",
-        "null",
-        R"({"command":"save_data","args":{"json":"x"}})",
-        R"({"token":"wrong","command":"save_data","args":{"json":"x"}})",
-        R"({"token":12,"command":"save_data","args":{"json":"x"}})",
-        R"({"token":"0123456789abcdeF","command":"save_data","args":{"json":"x"}})",
+    // Null is what the window reads from a message without a JSON form.
+    const std::vector<json> messages{
+        nullptr,
+        "not an object",
+        json::array({1, 2}),
+        json::object(),
+        json::parse(R"({"command":"save_data","args":{"json":"x"}})"),
+        json::parse(R"({"token":"wrong","command":"save_data","args":{"json":"x"}})"),
+        json::parse(R"({"token":12,"command":"save_data","args":{"json":"x"}})"),
+        json::parse(R"({"token":"0123456789abcdeF","command":"save_data","args":{"json":"x"}})"),
     };
-    for (const auto& text : messages) {
+    for (const auto& message : messages) {
         std::optional<Result<json>> answer;
-        bridge->receive(text, [&](Result<json> result) { answer = std::move(result); });
-        ASSERT_TRUE(answer) << text;
-        ASSERT_FALSE(*answer) << text;
-        EXPECT_EQ(answer->error(), refused) << text;
+        bridge->receive(message, [&](Result<json> result) { answer = std::move(result); });
+        ASSERT_TRUE(answer) << message;
+        ASSERT_FALSE(*answer) << message;
+        EXPECT_EQ(answer->error(), refused) << message;
     }
     EXPECT_FALSE(stored);
 }
@@ -198,7 +198,7 @@ TEST_F(BridgeTest, SlowChatsRunTogetherWithoutHoldingUpStorage) {
                     {"command", "ollama_chat"},
                     {"args", {{"endpoint", "e"}, {"model", "slow"}, {"messages", json::array()}}}};
     for (int i = 0; i < 2; ++i) {
-        bridge->receive(chat.dump(), [&](Result<json> result) {
+        bridge->receive(chat, [&](Result<json> result) {
             answered.push_back(result.value_or("failed").get<std::string>());
         });
     }
@@ -214,8 +214,7 @@ TEST_F(BridgeTest, PullEventsArriveInOrderBeforeTheAnswer) {
     std::size_t events_before_answer = 0;
     bridge->receive(json{{"token", token},
                          {"command", "ollama_pull"},
-                         {"args", {{"endpoint", "e"}, {"model", "m"}}}}
-                        .dump(),
+                         {"args", {{"endpoint", "e"}, {"model", "m"}}}},
                     [&](Result<json> result) {
                         for (const auto& batch : delivered) {
                             events_before_answer += batch.size();

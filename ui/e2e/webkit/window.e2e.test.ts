@@ -91,6 +91,25 @@ describe('the command bridge', () => {
     expect(await invoke('load_data', {})).toEqual({ ok: true, value: '{"n":1}' });
   });
 
+  it('carries a large document whole and refuses text with a broken character', async () => {
+    const result = (await session.executeAsync(`
+      const done = arguments[0];
+      const host = window.__nivraHost;
+      const answer = (promise) => promise.then(() => 'saved', (e) => e.message);
+      const large = JSON.stringify({ notes: Array.from({ length: 40000 }, (_, i) => 'Заметка ' + i + ' — Grüße 🌱 "quoted"') });
+      (async () => {
+        const saved = await answer(host.invoke('save_data', { json: large }));
+        const broken = await answer(host.invoke('save_data', { json: '{"note":"half an emoji \\ud83c"}' }));
+        const loaded = await host.invoke('load_data', {});
+        return { saved, broken, same: loaded === large, size: large.length };
+      })().then(done, (e) => done(String(e)));
+    `)) as { saved: string; broken: string; same: boolean; size: number };
+    expect(result).toMatchObject({ saved: 'saved', same: true });
+    expect(result.size).toBeGreaterThan(1_000_000);
+    expect(result.broken).toBe(
+      'The argument json holds a broken character (an unpaired UTF-16 surrogate), so the command did not run.');
+  });
+
   it('refuses messages that do not carry the launch token', async () => {
     const answers = await session.executeAsync(`
       const done = arguments[0];
