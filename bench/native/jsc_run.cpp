@@ -16,19 +16,13 @@
 #include <string>
 #include <vector>
 
+#include "common/glib_ptr.hpp"
 #include "common/result.hpp"
 
 namespace {
 
-struct GObjectUnref {
-    void operator()(gpointer object) const { g_object_unref(object); }
-};
-template <class T>
-using GObjectPtr = std::unique_ptr<T, GObjectUnref>;
-
-struct GFree {
-    void operator()(gpointer memory) const { g_free(memory); }
-};
+using nivra::GFree;
+using nivra::GObjectPtr;
 
 void print_line(const char* text, gpointer /*unused*/) {
     std::cout << (text != nullptr ? text : "") << std::endl;

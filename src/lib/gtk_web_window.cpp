@@ -5,6 +5,7 @@
 #include <memory>
 #include <utility>
 
+#include "common/glib_ptr.hpp"
 #include "lib/bridge_script.hpp"
 #include "lib/bridge_texts.hpp"
 #include "lib/identity.hpp"
@@ -14,12 +15,6 @@
 namespace nivra::shell {
 
 namespace {
-
-struct GObjectUnref {
-    void operator()(gpointer object) const { g_object_unref(object); }
-};
-template <class T>
-using GObjectPtr = std::unique_ptr<T, GObjectUnref>;
 
 class GtkMainLoop final : public MainLoop {
   public:

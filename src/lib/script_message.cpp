@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "common/glib_ptr.hpp"
 #include "lib/bridge_texts.hpp"
 
 namespace nivra::bridge {
@@ -12,15 +13,8 @@ namespace {
 
 using nlohmann::json;
 
-struct GFree {
-    void operator()(gpointer memory) const { g_free(memory); }
-};
-using GText = std::unique_ptr<char, GFree>;
 using GStrv = std::unique_ptr<char*, decltype(&g_strfreev)>;
 
-struct GObjectUnref {
-    void operator()(gpointer object) const { g_object_unref(object); }
-};
 using Value = std::unique_ptr<JSCValue, GObjectUnref>;
 
 // Why a value could not be read.

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/glib_ptr.hpp"
 #include "store/key_encoding.hpp"
 #include "store/secret_schema.hpp"
 #include "store/utf8.hpp"
@@ -15,9 +16,6 @@ namespace nivra::store {
 
 namespace {
 
-struct GObjectUnref {
-    void operator()(gpointer object) const { g_object_unref(object); }
-};
 struct ItemListFree {
     void operator()(GList* list) const { g_list_free_full(list, g_object_unref); }
 };

@@ -6,16 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "common/glib_ptr.hpp"
+
 namespace nivra::bridge {
 namespace {
 
 using nlohmann::json;
-
-struct GObjectUnref {
-    void operator()(gpointer object) const { g_object_unref(object); }
-};
-template <class T>
-using GObjectPtr = std::unique_ptr<T, GObjectUnref>;
 
 // The script engine alone, as the window's message values live in it.
 class ScriptMessageTest : public ::testing::Test {
