@@ -8,7 +8,8 @@ build=$(realpath "${1:-build}")
 if [[ -z ${DISPLAY:-} ]]; then
   # The private bus's daemons chatter on standard error; keep the figures readable.
   exec xvfb-run -a -s "-screen 0 1400x1000x24 -nolisten tcp" \
-    dbus-run-session -- "$0" "$build" 2> >(grep -v -e '^dbus-daemon' -e '^SpiRegistry' >&2)
+    dbus-run-session -- "$(dirname "$0")/lib/private-home.sh" "$0" "$build" \
+    2> >(grep -v -e '^dbus-daemon' -e '^SpiRegistry' >&2)
 fi
 here=$(cd "$(dirname "$0")" && pwd)
 lines=${NIVRA_BENCH_BURST_LINES:-20000}
@@ -31,5 +32,5 @@ NIVRA_BENCH_OUT=$figures npx vitest run --config bench/vitest.bench.config.ts >/
   echo "(the window run failed)"
 cat "$figures"
 window_rate=$(sed -n 's/^window, as fast.* \([0-9]*\) events\/s$/\1/p' "$figures")
-[[ -n $window_rate ]] &&
+[[ -z $window_rate ]] ||
   echo "window rate vs gateway alone: $(awk "BEGIN { printf \"%.2f\", $window_rate * $alone_seconds / $alone_lines }")x"

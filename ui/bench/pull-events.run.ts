@@ -16,7 +16,7 @@ let ollama: FakeOllama;
 beforeAll(async () => {
   ollama = await FakeOllama.start();
   session = await NivraSession.start();
-  await session.waitForText('[data-testid="bridge"]', 'host bridge present');
+  await session.waitFor('.app-shell');
 });
 afterAll(async () => {
   await session.close();
