@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "common/trim.hpp"
 #include "ollama/url_reader.hpp"
 
 namespace nivra::ollama {
@@ -18,27 +19,10 @@ constexpr std::array<std::string_view, 25> white_space{
     "\u2001", "\u2002", "\u2003", "\u2004", "\u2005", "\u2006", "\u2007", "\u2008", "\u2009",
     "\u200A", "\u2028", "\u2029", "\u202F", "\u205F", "\u3000", "\uFEFF"};
 
-std::string_view trim_white_space(std::string_view text) {
-    for (bool trimmed = true; trimmed;) {
-        trimmed = false;
-        for (const auto space : white_space) {
-            if (text.starts_with(space)) {
-                text.remove_prefix(space.size());
-                trimmed = true;
-            }
-            if (text.ends_with(space)) {
-                text.remove_suffix(space.size());
-                trimmed = true;
-            }
-        }
-    }
-    return text;
-}
-
 }  // namespace
 
 Result<std::string> local_origin(std::string_view endpoint) {
-    const auto url = url::read_url(trim_white_space(endpoint));
+    const auto url = url::read_url(trim_any_of(endpoint, white_space));
     if (!url) {
         return failure("Invalid Ollama endpoint: \"" + std::string(endpoint) + "\"");
     }

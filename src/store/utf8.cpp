@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "common/trim.hpp"
+
 namespace nivra::store {
 
 namespace {
@@ -86,21 +88,7 @@ bool is_valid_utf8(std::string_view text) {
 }
 
 std::string_view trim_unicode_white_space(std::string_view text) {
-    bool changed = true;
-    while (changed && !text.empty()) {
-        changed = false;
-        for (const std::string_view space : white_space) {
-            if (text.starts_with(space)) {
-                text.remove_prefix(space.size());
-                changed = true;
-            }
-            if (text.ends_with(space)) {
-                text.remove_suffix(space.size());
-                changed = true;
-            }
-        }
-    }
-    return text;
+    return trim_any_of(text, white_space);
 }
 
 }  // namespace nivra::store
