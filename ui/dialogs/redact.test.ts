@@ -53,6 +53,17 @@ describe('redactContactData', () => {
     expect(redactContactData('(12) 34-56 and 123 45 67').text).toBe('(12) 34-56 and [phone]');
   });
 
+  it('applies each kind once, even where a later replacement opens a match for an earlier kind', () => {
+    // "0044www." is no link start (no word boundary); once the address before it
+    // is replaced, "www." would be one, but the link pass is over.
+    const result = redactContactData('Ленинаchaussee 0044www.http://a');
+    expect(result.text).toBe('[address]www.[link]');
+    expect(Object.entries(result.counts)).toEqual([
+      ['link', 1],
+      ['address', 1],
+    ]);
+  });
+
   it('treats "ſ" (long s) before a link as a non-word character', () => {
     expect(redactContactData('ſhttp://x.org').text).toBe('ſ[link]');
   });
