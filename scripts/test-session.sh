@@ -14,6 +14,8 @@ export NIVRA_TEST_KEYRING_PASSWORD=nivra-test
 export NIVRA_BINARY=$build/src/main/nivra
 # No accessibility bus for the windows under test (it only adds noise).
 export NO_AT_BRIDGE=1
+# Property tests replay one seed here, so a failing run can be repeated.
+export FC_SEED=${FC_SEED:-20261213}
 # Plain summaries when the output goes to a log rather than a terminal.
 [[ -t 1 ]] || export NO_COLOR=1
 mkdir -p "$XDG_DATA_HOME" "$XDG_CONFIG_HOME"
