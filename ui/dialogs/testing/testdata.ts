@@ -1,5 +1,5 @@
-// Finds the shared third-party test inputs: `../shared/testdata` beside the
-// repository, or the folder named by NIVRA_TESTDATA.
+// Finds the shared third-party test inputs: the folder named by NIVRA_TESTDATA,
+// or `../shared/testdata` beside the repository.
 
 import { existsSync, readFileSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
@@ -8,10 +8,10 @@ import { fileURLToPath } from 'node:url';
 const repositoryRoot = resolve(dirname(fileURLToPath(import.meta.url)), '../../..');
 
 function testdataFolder(): string {
-  const besideRepository = resolve(repositoryRoot, '../shared/testdata');
-  if (existsSync(besideRepository)) return besideRepository;
   const fromEnvironment = process.env.NIVRA_TESTDATA;
   if (fromEnvironment !== undefined && existsSync(fromEnvironment)) return fromEnvironment;
+  const besideRepository = resolve(repositoryRoot, '../shared/testdata');
+  if (existsSync(besideRepository)) return besideRepository;
   throw new Error(`Test data not found at ${besideRepository}; set NIVRA_TESTDATA to its folder.`);
 }
 
