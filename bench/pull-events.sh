@@ -8,7 +8,7 @@ build=$(realpath "${1:-build}")
 if [[ -z ${DISPLAY:-} ]]; then
   # The private bus's daemons chatter on standard error; keep the figures readable.
   exec xvfb-run -a -s "-screen 0 1400x1000x24 -nolisten tcp" \
-    dbus-run-session -- "$(dirname "$0")/lib/private-home.sh" "$0" "$build" \
+    dbus-run-session -- "$(dirname "$0")/../scripts/private-home.sh" "$0" "$build" \
     2> >(grep -v -e '^dbus-daemon' -e '^SpiRegistry' >&2)
 fi
 here=$(cd "$(dirname "$0")" && pwd)

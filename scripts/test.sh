@@ -8,7 +8,7 @@ build=$(realpath "${1:-build}")
 # routine lines on stderr, some after the runners' summaries; leave them out.
 {
   xvfb-run -a -s "-screen 0 1400x1000x24 -nolisten tcp" \
-    dbus-run-session -- scripts/test-session.sh "$build" 2>&1 1>&3 3>&- |
+    dbus-run-session -- scripts/private-home.sh scripts/test-session.sh "$build" 2>&1 1>&3 3>&- |
     grep --line-buffered -Ev '^(X connection to :[0-9]+ broken|dbus-daemon\[[0-9]+\]|SpiRegistry daemon)' >&2
 } 3>&1
 exit "${PIPESTATUS[0]}"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Inside the virtual display and private bus of bench/store.sh (and a
-# throwaway home, see bench/lib/private-home.sh): the page's save_data benchmark.
+# throwaway home, see scripts/private-home.sh): the page's save_data benchmark.
 set -euo pipefail
 cd "$(dirname "$0")/../../ui"
 # Only the table, unless the run failed.

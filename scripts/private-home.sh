@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Inside a private session bus: runs a command in a throwaway home with an
+# unlocked gnome-keyring of its own, so tests and benchmarks never touch the
+# user's data or keyring (and no unlock prompt can wait on a display).
+set -euo pipefail
+home=$(mktemp -d /tmp/nivra-home.XXXXXX)
+trap 'rm -rf "$home"' EXIT
+mkdir -p -m 700 "$home/runtime" "$home/.local/share" "$home/.config" "$home/.cache"
+# npm keeps using the real cache.
+export npm_config_cache=${npm_config_cache:-$HOME/.npm}
+export HOME=$home XDG_DATA_HOME=$home/.local/share XDG_CONFIG_HOME=$home/.config
+export XDG_CACHE_HOME=$home/.cache XDG_RUNTIME_DIR=$home/runtime
+export NIVRA_TEST_KEYRING_PASSWORD=${NIVRA_TEST_KEYRING_PASSWORD:-nivra-test}
+printf %s "$NIVRA_TEST_KEYRING_PASSWORD" | gnome-keyring-daemon --unlock --components=secrets >/dev/null
+"$@"
