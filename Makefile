@@ -10,7 +10,7 @@ ifneq ($(CI),)
 CMAKE_FLAGS += -DNIVRA_WERROR=ON
 endif
 
-.PHONY: all setup page native build run test bench lint format clean
+.PHONY: all setup page configure native build run test bench lint format clean
 
 all: build
 
@@ -20,8 +20,10 @@ setup:
 page: setup
 	@scripts/build-page.sh
 
-native: page
+configure: setup
 	@cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS) >/dev/null
+
+native: page configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
 build: native
@@ -36,8 +38,7 @@ bench: build
 	@scripts/bench.sh $(BUILD_DIR)
 
 # clang-tidy reads the compile commands of a configured build.
-lint: setup
-	@cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS) >/dev/null
+lint: configure
 	@scripts/lint.sh $(BUILD_DIR)
 
 format:
