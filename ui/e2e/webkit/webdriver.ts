@@ -41,6 +41,11 @@ const invokeInPage = `
     (value) => done({ ok: true, value }),
     (error) => done({ ok: false, error: error instanceof Error ? error.message : String(error) }));`;
 
+/** The encrypted data file under a data home (XDG_DATA_HOME). */
+export function dataFileIn(dataHome: string): string {
+  return join(dataHome, 'app.nivra', 'nivra-data.bin');
+}
+
 /** Where a session keeps its data: by default a fresh directory removed at the end. */
 export interface SessionOptions {
   /** Reuse this data home (e.g. to restart on the same data); the caller removes it. */
@@ -126,7 +131,7 @@ export class NivraSession {
   switchToFrame(element: ElementRef | null): Promise<unknown> { return this.command('POST', '/frame', { id: element }); }
 
   /** Where this session's data file lives. */
-  get dataFile(): string { return join(this.dataHome, 'app.nivra', 'nivra-data.bin'); }
+  get dataFile(): string { return dataFileIn(this.dataHome); }
 
   /** The shell loads the document and writes it back once, 300 ms later: waits for that save. */
   async waitForFirstSave(timeoutMs = 10_000): Promise<void> {
