@@ -62,5 +62,5 @@ export async function clearAppData(options: StorageOptions & { readonly language
   const { backend = selectStorageBackend(), browserCopy = browserBackend, now = new Date(), language } = options;
   await backend.clear();
   if (backend.kind === 'encrypted') await browserCopy.clear();
-  return language === undefined ? defaultAppData(now) : defaultAppData(now, language);
+  return defaultAppData(now, language);
 }
