@@ -116,10 +116,6 @@ export class NivraSession {
   async find(css: string): Promise<ElementRef> {
     return (await this.command('POST', '/element', { using: 'css selector', value: css })) as ElementRef;
   }
-  async text(element: ElementRef): Promise<string> {
-    const id = Object.values(element)[0] ?? '';
-    return String(await this.command('GET', `/element/${id}/text`));
-  }
   /** The window as PNG; call after the page has drawn (see `afterTwoFrames`). */
   async screenshot(): Promise<Buffer> {
     return Buffer.from(String(await this.command('GET', '/screenshot')), 'base64');
@@ -161,22 +157,6 @@ export class NivraSession {
       }
       await new Promise((r) => setTimeout(r, 50));
     }
-  }
-
-  /** Polls the text of an element until it matches (the page renders asynchronously). */
-  async waitForText(css: string, expected: string, timeoutMs = 10_000): Promise<void> {
-    const giveUp = Date.now() + timeoutMs;
-    let last = '';
-    while (Date.now() < giveUp) {
-      try {
-        last = await this.text(await this.find(css));
-        if (last === expected) return;
-      } catch {
-        // not rendered yet
-      }
-      await new Promise((r) => setTimeout(r, 50));
-    }
-    throw new Error(`${css} showed "${last}", expected "${expected}"`);
   }
 }
 
