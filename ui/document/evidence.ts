@@ -1,7 +1,7 @@
 // Stored quotes of the messages a report cites, so that its evidence can be
 // shown after the retention purge has removed the dialog's messages.
 
-import type { DialogImport, EvidenceQuote, EvidenceQuotes } from './types';
+import type { DialogImport, EvidenceQuote, EvidenceQuotes, ParsedMessage } from './types';
 
 export const QUOTE_MAX_LENGTH = 280;
 
@@ -42,20 +42,21 @@ export function buildEvidenceQuotes(
   report: ReportCitations,
   dialog: Pick<DialogImport, 'parsedMessages'> | undefined,
 ): EvidenceQuotes {
-  const positions = new Map<string, number>();
+  // The first message of an id counts; its index is 1-based.
+  const found = new Map<string, { readonly message: ParsedMessage; readonly index: number }>();
   dialog?.parsedMessages.forEach((message, position) => {
-    if (!positions.has(message.id)) positions.set(message.id, position);
+    if (!found.has(message.id)) found.set(message.id, { message, index: position + 1 });
   });
   const entries: [string, EvidenceQuote][] = [];
   for (const id of citedMessageIds(report)) {
-    const position = positions.get(id);
-    const message = position === undefined ? undefined : dialog?.parsedMessages[position];
-    if (position === undefined || !message) continue;
+    const cited = found.get(id);
+    if (!cited) continue;
+    const { message, index } = cited;
     entries.push([
       id,
       {
         messageId: message.id,
-        index: position + 1,
+        index,
         participantId: message.participantId,
         ...(message.timestamp === undefined ? {} : { timestamp: message.timestamp }),
         text: quoteText(message.text),

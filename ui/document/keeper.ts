@@ -3,6 +3,7 @@
 // once when the page is hidden. Framework-free; React reads it through
 // `subscribe`/`getSnapshot` (see useDocument.ts).
 
+import { failureMessage } from '../model/provider';
 import { browserPageLifecycle, type PageLifecycle } from './pageLifecycle';
 import { loadAppData, saveAppData } from './persistence';
 import type { AppData, DocumentUpdate } from './types';
@@ -20,10 +21,6 @@ export interface KeeperDependencies {
   readonly load?: () => Promise<AppData>;
   readonly save?: (data: AppData) => Promise<void>;
   readonly lifecycle?: PageLifecycle;
-}
-
-function messageOf(failure: unknown): string {
-  return failure instanceof Error ? failure.message : String(failure);
 }
 
 export class DocumentKeeper {
@@ -117,7 +114,7 @@ export class DocumentKeeper {
         this.settleSave(save, undefined);
       },
       (failure: unknown) => {
-        this.settleSave(save, messageOf(failure));
+        this.settleSave(save, failureMessage(failure));
       },
     );
   };
@@ -127,7 +124,7 @@ export class DocumentKeeper {
     try {
       result = { status: 'ready', data: await this.load() };
     } catch (failure) {
-      result = { status: 'error', message: messageOf(failure) };
+      result = { status: 'error', message: failureMessage(failure) };
     }
     if (this.running) this.finishLoad(result);
     else this.heldLoadResult = result;

@@ -1,6 +1,7 @@
 // Loading, saving and clearing the whole document through a storage backend.
 
 import type { Language } from '../i18n/detectLanguage';
+import { failureMessage } from '../model/provider';
 import { defaultAppData } from './defaults';
 import { normalizeAppData } from './normalize';
 import { purgeExpiredDialogMessages } from './purge';
@@ -19,8 +20,7 @@ function parseDocumentText(text: string): unknown {
   try {
     return JSON.parse(text);
   } catch (error) {
-    const reason = error instanceof Error ? error.message : String(error);
-    throw new Error(`The stored data is not valid JSON: ${reason}`, { cause: error });
+    throw new Error(`The stored data is not valid JSON: ${failureMessage(error)}`, { cause: error });
   }
 }
 
@@ -62,5 +62,5 @@ export async function clearAppData(options: StorageOptions & { readonly language
   const { backend = selectStorageBackend(), browserCopy = browserBackend, now = new Date(), language } = options;
   await backend.clear();
   if (backend.kind === 'encrypted') await browserCopy.clear();
-  return language === undefined ? defaultAppData(now) : defaultAppData(now, language);
+  return defaultAppData(now, language);
 }

@@ -2,6 +2,7 @@ import { access, mkdir } from 'node:fs/promises';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import type { Browser, BrowserContext, Page } from 'playwright-core';
+import { LOCAL_STORAGE_KEY } from '../../document/storage';
 import { launchChromium } from './launch';
 import { HomePage } from './pages/HomePage';
 import { ShellFrame } from './pages/ShellFrame';
@@ -15,9 +16,6 @@ import { serveDirectory, type StaticServer } from './staticServer';
 const here = dirname(fileURLToPath(import.meta.url));
 const DIST = join(here, '../../dist');
 export const SCREENSHOT_DIR = join(here, '../../../artifacts/screenshots');
-
-/** Where browser mode keeps the document. */
-export const LOCAL_STORAGE_KEY = 'nivra.local.prototype.v1';
 
 export interface OpenOptions {
   /** The browser's preferred languages, most preferred first. */

@@ -6,7 +6,8 @@ import type { GenerateOptions } from '../../model/provider';
 import { REFLECTION_SCHEMA } from '../../model/schemas';
 import { FakeOllama } from '../fakeOllama';
 import { launchChromium } from './launch';
-import { serveModelProbe, type ProbeSite } from './modelProbe/build';
+import { serveModelProbe } from './modelProbe/build';
+import type { StaticServer } from './staticServer';
 
 type Call = 'listModels' | 'generate' | 'pull';
 
@@ -25,7 +26,7 @@ const UNREACHABLE =
   'Ollama is not reachable. Start the Ollama app; in the browser prototype also allow this page via OLLAMA_ORIGINS.';
 
 let browser: Browser;
-let site: ProbeSite;
+let site: StaticServer;
 let server: FakeOllama;
 let page: Page;
 

@@ -5,7 +5,7 @@ import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync } from 'node
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterEach, describe, expect, it } from 'vitest';
-import { NivraSession } from './webdriver';
+import { NivraSession, dataFileIn } from './webdriver';
 
 const keyItem = ['service', 'app.nivra', 'account', 'data-encryption-key'];
 const document = JSON.stringify({ note: 'Привет — Grüße — 🌱', settings: { language: 'ru' } });
@@ -23,8 +23,6 @@ function forgetKey(): void {
     throw new Error(`secret-tool clear failed: ${String(clear.error ?? clear.stderr)}`);
   }
 }
-
-const dataFileIn = (dataHome: string) => join(dataHome, 'app.nivra', 'nivra-data.bin');
 
 const sessions: NivraSession[] = [];
 const dataHomes: string[] = [];

@@ -41,6 +41,11 @@ const invokeInPage = `
     (value) => done({ ok: true, value }),
     (error) => done({ ok: false, error: error instanceof Error ? error.message : String(error) }));`;
 
+/** The encrypted data file under a data home (XDG_DATA_HOME). */
+export function dataFileIn(dataHome: string): string {
+  return join(dataHome, 'app.nivra', 'nivra-data.bin');
+}
+
 /** Where a session keeps its data: by default a fresh directory removed at the end. */
 export interface SessionOptions {
   /** Reuse this data home (e.g. to restart on the same data); the caller removes it. */
@@ -111,10 +116,6 @@ export class NivraSession {
   async find(css: string): Promise<ElementRef> {
     return (await this.command('POST', '/element', { using: 'css selector', value: css })) as ElementRef;
   }
-  async text(element: ElementRef): Promise<string> {
-    const id = Object.values(element)[0] ?? '';
-    return String(await this.command('GET', `/element/${id}/text`));
-  }
   /** The window as PNG; call after the page has drawn (see `afterTwoFrames`). */
   async screenshot(): Promise<Buffer> {
     return Buffer.from(String(await this.command('GET', '/screenshot')), 'base64');
@@ -126,7 +127,7 @@ export class NivraSession {
   switchToFrame(element: ElementRef | null): Promise<unknown> { return this.command('POST', '/frame', { id: element }); }
 
   /** Where this session's data file lives. */
-  get dataFile(): string { return join(this.dataHome, 'app.nivra', 'nivra-data.bin'); }
+  get dataFile(): string { return dataFileIn(this.dataHome); }
 
   /** The shell loads the document and writes it back once, 300 ms later: waits for that save. */
   async waitForFirstSave(timeoutMs = 10_000): Promise<void> {
@@ -156,22 +157,6 @@ export class NivraSession {
       }
       await new Promise((r) => setTimeout(r, 50));
     }
-  }
-
-  /** Polls the text of an element until it matches (the page renders asynchronously). */
-  async waitForText(css: string, expected: string, timeoutMs = 10_000): Promise<void> {
-    const giveUp = Date.now() + timeoutMs;
-    let last = '';
-    while (Date.now() < giveUp) {
-      try {
-        last = await this.text(await this.find(css));
-        if (last === expected) return;
-      } catch {
-        // not rendered yet
-      }
-      await new Promise((r) => setTimeout(r, 50));
-    }
-    throw new Error(`${css} showed "${last}", expected "${expected}"`);
   }
 }
 

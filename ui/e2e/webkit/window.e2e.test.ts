@@ -9,37 +9,15 @@ const productionPolicy =
   "img-src 'self' data:; object-src 'none'; script-src 'self'; style-src 'self' 'unsafe-inline'";
 const refused = "The command bridge refused a message that did not come from Nivra's page.";
 
-// Runs in the page: calls a command and reports its answer or error text.
-const invokeScript = `
-  const [command, args, done] = arguments;
-  window.__nivraHost.invoke(command, args).then(
-    (value) => done({ ok: true, value }),
-    (error) => done({ ok: false, error: error instanceof Error ? error.message : String(error) }));`;
-
-interface Answer { ok: boolean; value?: unknown; error?: string }
-
 let session: NivraSession;
 let outside: CountingServer;
 
-// The shell loads the document and writes it back once, 300 ms later; let
-// that save happen, then start every test from an empty store.
-async function startFromEmptyStore(): Promise<void> {
-  await session.waitFor('.app-shell');
-  const cleared = await session.executeAsync(`
-    const done = arguments[0];
-    setTimeout(() => window.__nivraHost.invoke('clear_data', {}).then(() => done('cleared'), (e) => done(String(e))), 700);`);
-  expect(cleared).toBe('cleared');
-}
-
-function invoke(command: string, args: unknown): Promise<Answer> {
-  return session.executeAsync(invokeScript, command, args) as Promise<Answer>;
-}
-
 beforeAll(async () => { outside = await CountingServer.start(); });
 afterAll(async () => { await outside.close(); });
+// Every test starts after the shell's first save, from an empty store.
 beforeEach(async () => {
   session = await NivraSession.start();
-  await startFromEmptyStore();
+  await session.settleToEmptyStore();
   outside.requests = 0;
 });
 afterEach(async () => { await session.close(); });
@@ -84,11 +62,11 @@ describe('the command bridge', () => {
       ['format_disk', {}, 'There is no command named format_disk.'],
     ];
     for (const [command, args, error] of cases) {
-      expect(await invoke(command, args)).toEqual({ ok: false, error });
+      expect(await session.invoke(command, args)).toEqual({ ok: false, error });
     }
-    expect(await invoke('load_data', {})).toEqual({ ok: true, value: null });
-    expect(await invoke('save_data', { json: '{"n":1}' })).toEqual({ ok: true, value: null });
-    expect(await invoke('load_data', {})).toEqual({ ok: true, value: '{"n":1}' });
+    expect(await session.invoke('load_data', {})).toEqual({ ok: true, value: null });
+    expect(await session.invoke('save_data', { json: '{"n":1}' })).toEqual({ ok: true, value: null });
+    expect(await session.invoke('load_data', {})).toEqual({ ok: true, value: '{"n":1}' });
   });
 
   it('carries a large document whole and refuses text with a broken character', async () => {
@@ -121,7 +99,7 @@ describe('the command bridge', () => {
       Promise.all(tries.map((m) => channel.postMessage(m).then(() => 'answered', (e) => e.message))).then(done);
     `);
     expect(answers).toEqual(Array(7).fill(refused));
-    expect(await invoke('load_data', {})).toEqual({ ok: true, value: null });
+    expect(await session.invoke('load_data', {})).toEqual({ ok: true, value: null });
   });
 
   it('delivers events emitted from a worker in order until the listener unsubscribes', async () => {
@@ -190,6 +168,6 @@ describe('the page policy and origin checks', () => {
     await session.switchToFrame(null);
     expect(inFrame.host).toBe('undefined');
     expect(inFrame.answer).toBe(refused);
-    expect(await invoke('load_data', {})).toEqual({ ok: true, value: null });
+    expect(await session.invoke('load_data', {})).toEqual({ ok: true, value: null });
   });
 });

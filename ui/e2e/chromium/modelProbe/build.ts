@@ -11,14 +11,11 @@ import { serveDirectory, type StaticServer } from '../staticServer';
 
 const ENTRY = join(dirname(fileURLToPath(import.meta.url)), 'probe.ts');
 
-export interface ProbeSite {
-  readonly url: string;
-  close(): Promise<void>;
-}
-
-export async function serveModelProbe(): Promise<ProbeSite> {
+/** The probe page on loopback; closing it also removes the bundle. */
+export async function serveModelProbe(): Promise<StaticServer> {
   const folder = await mkdtemp(join(tmpdir(), 'nivra-model-probe-'));
-  let server: StaticServer | undefined;
+  const removeFolder = () => rm(folder, { recursive: true, force: true });
+  let server: StaticServer;
   try {
     await build({
       configFile: false,
@@ -36,15 +33,14 @@ export async function serveModelProbe(): Promise<ProbeSite> {
     );
     server = await serveDirectory(folder);
   } catch (error) {
-    await rm(folder, { recursive: true, force: true });
+    await removeFolder();
     throw error;
   }
-  const started = server;
   return {
-    url: started.url,
+    url: server.url,
     close: async () => {
-      await started.close();
-      await rm(folder, { recursive: true, force: true });
+      await server.close();
+      await removeFolder();
     },
   };
 }
