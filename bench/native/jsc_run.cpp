@@ -12,7 +12,6 @@
 
 #include <ctime>
 #include <iostream>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,8 +20,8 @@
 
 namespace {
 
-using nivra::GFree;
 using nivra::GObjectPtr;
+using nivra::GText;
 
 void print_line(const char* text, gpointer /*unused*/) {
     std::cout << (text != nullptr ? text : "") << std::endl;
@@ -47,7 +46,7 @@ nivra::Result<std::string> read_script(const char* path) {
         g_error_free(error);
         return nivra::failure(message);
     }
-    std::unique_ptr<gchar, GFree> owned(contents);
+    const GText owned(contents);
     return std::string(owned.get(), length);
 }
 
@@ -87,7 +86,7 @@ int main(int argc, char** argv) {
     GObjectPtr<JSCValue> result(jsc_context_evaluate_with_source_uri(
         context.get(), script->data(), static_cast<gssize>(script->size()), argv[1], 1));
     if (JSCException* exception = jsc_context_get_exception(context.get())) {
-        std::unique_ptr<char, GFree> report(jsc_exception_report(exception));
+        const GText report(jsc_exception_report(exception));
         std::cerr << report.get() << '\n';
         return 1;
     }

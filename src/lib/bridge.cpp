@@ -43,9 +43,8 @@ Bridge::Bridge(std::string token, std::vector<Command> commands, MainLoop& main_
       commands_(std::move(commands)),
       main_loop_(main_loop),
       pool_(pool),
-      events_(events),
-      emit_([this](std::string_view event, json payload) {
-          events_.emit(event, std::move(payload));
+      emit_([&events](std::string_view event, json payload) {
+          events.emit(event, std::move(payload));
       }) {}
 
 void Bridge::receive(json message, Reply reply) {

@@ -35,8 +35,7 @@ class Bridge {
     std::vector<Command> commands_;
     MainLoop& main_loop_;
     ThreadPool& pool_;
-    EventChannel& events_;
-    Emit emit_;
+    Emit emit_;  // into the event channel, which outlives the bridge
 };
 
 }  // namespace nivra::bridge

@@ -47,8 +47,9 @@ void replace(std::string& text, std::string_view placeholder, std::string_view v
     }
 }
 
-std::string js_string(std::string_view text) {
-    return nlohmann::json(text).dump(-1, ' ', true, nlohmann::json::error_handler_t::replace);
+// JSON written as ASCII is also a valid script literal.
+std::string script_literal(const nlohmann::json& value) {
+    return value.dump(-1, ' ', true, nlohmann::json::error_handler_t::replace);
 }
 
 }  // namespace
@@ -78,14 +79,14 @@ Result<std::string> random_token() {
 
 std::string page_script(std::string_view token) {
     std::string script(script_template);
-    replace(script, "@TOKEN@", js_string(token));
-    replace(script, "@HANDLER@", js_string(handler_name));
+    replace(script, "@TOKEN@", script_literal(token));
+    replace(script, "@HANDLER@", script_literal(handler_name));
     return script;
 }
 
 std::string event_delivery_script(std::string_view token, const nlohmann::json& batch) {
-    return "window.__nivraHost?.__deliver(" + js_string(token) + "," +
-           batch.dump(-1, ' ', true, nlohmann::json::error_handler_t::replace) + ");";
+    return "window.__nivraHost?.__deliver(" + script_literal(token) + "," + script_literal(batch) +
+           ");";
 }
 
 }  // namespace nivra::bridge

@@ -1,5 +1,6 @@
 #include "lib/command.hpp"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "lib/bridge_texts.hpp"
@@ -53,15 +54,7 @@ bool has_type(const json& value, ArgType type) {
         case ArgType::Count:
             return is_count(value, UINT64_MAX);
         case ArgType::ChatMessages:
-            if (!value.is_array()) {
-                return false;
-            }
-            for (const auto& message : value) {
-                if (!is_chat_message(message)) {
-                    return false;
-                }
-            }
-            return true;
+            return value.is_array() && std::ranges::all_of(value, is_chat_message);
         case ArgType::ChatOptions:
             return is_chat_options(value);
     }

@@ -39,10 +39,7 @@ class PendingReply {
     PendingReply(WebKitScriptMessageReply* reply, JSCContext* context)
         : reply_(webkit_script_message_reply_ref(reply)),
           context_(JSC_CONTEXT(g_object_ref(context))) {}
-    ~PendingReply() {
-        webkit_script_message_reply_unref(reply_);
-        g_object_unref(context_);
-    }
+    ~PendingReply() { webkit_script_message_reply_unref(reply_); }
     PendingReply(const PendingReply&) = delete;
     PendingReply& operator=(const PendingReply&) = delete;
 
@@ -52,13 +49,13 @@ class PendingReply {
             return;
         }
         const auto text = result->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-        GObjectPtr<JSCValue> value(jsc_value_new_from_json(context_, text.c_str()));
+        GObjectPtr<JSCValue> value(jsc_value_new_from_json(context_.get(), text.c_str()));
         webkit_script_message_reply_return_value(reply_, value.get());
     }
 
   private:
     WebKitScriptMessageReply* reply_;
-    JSCContext* context_;
+    GObjectPtr<JSCContext> context_;
 };
 
 class GtkWebWindow final : public WebWindow {

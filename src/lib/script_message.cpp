@@ -15,7 +15,7 @@ using nlohmann::json;
 
 using GStrv = std::unique_ptr<char*, decltype(&g_strfreev)>;
 
-using Value = std::unique_ptr<JSCValue, GObjectUnref>;
+using Value = GObjectPtr<JSCValue>;
 
 // Why a value could not be read.
 enum class Unreadable {
