@@ -16,17 +16,14 @@ lines=${NIVRA_BENCH_BURST_LINES:-20000}
 export NIVRA_BENCH_BURST_LINES=$lines NIVRA_BINARY=$build/src/main/nivra NO_AT_BRIDGE=1
 
 # The gateway alone on the same stream, for the ratio.
-out=$(mktemp)
-node "$here/../tools/fake-ollama/server.mjs" --scenario pull-lines --lines "$lines" >"$out" &
-server=$!
-trap 'kill $server 2>/dev/null; rm -f "$out"' EXIT
-for _ in $(seq 100); do grep -q listening "$out" && break; sleep 0.05; done
-read -r alone_lines alone_seconds _ _ < <("$build/bench/native/pull_bench" "$(sed -n 's/^listening on //p' "$out")")
+source "$here/lib/fake-ollama.sh"
+figures=$(mktemp)
+trap 'stop_fake_ollama; rm -f "$figures"' EXIT
+start_fake_ollama "$lines"
+read -r alone_lines alone_seconds _ _ < <("$build/bench/native/pull_bench" "$endpoint")
 echo "gateway alone: $alone_lines events in $(awk "BEGIN { printf \"%.0f\", $alone_seconds * 1000 }") ms," \
   "$(awk "BEGIN { printf \"%.0f\", $alone_lines / $alone_seconds }") events/s"
 
-figures=$(mktemp)
-trap 'kill $server 2>/dev/null; rm -f "$out" "$figures"' EXIT
 cd "$here/../ui"
 NIVRA_BENCH_OUT=$figures npx vitest run --config bench/vitest.bench.config.ts >/dev/null 2>&1 ||
   echo "(the window run failed)"

@@ -9,23 +9,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 bench=$build/bench/native/pull_bench
 [[ -x $bench ]] || { echo "pull_bench not built"; exit 1; }
 
-server_pid=
-stop_server() { [[ -n $server_pid ]] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null; server_pid=; }
-trap stop_server EXIT
-
-# Starts the test server streaming $1 lines; sets $endpoint.
-start_server() {
-  local out
-  out=$(mktemp)
-  node "$here/../tools/fake-ollama/server.mjs" --scenario pull-lines --lines "$1" >"$out" &
-  server_pid=$!
-  for _ in $(seq 100); do
-    grep -q listening "$out" && break
-    sleep 0.05
-  done
-  endpoint=$(sed -n 's/^listening on //p' "$out")
-  rm -f "$out"
-}
+source "$here/lib/fake-ollama.sh"
+trap stop_fake_ollama EXIT
 
 # Prints "lines seconds cpu_seconds peak_rss_kib" for curl | wc over the stream.
 curl_baseline() {
@@ -39,14 +24,14 @@ curl_baseline() {
   echo "$lines $wall $(awk "BEGIN { print $user + $sys }") $rss"
 }
 
-start_server 10000
+start_fake_ollama 10000
 read -r small_lines _ _ small_rss < <("$bench" "$endpoint")
-stop_server
+stop_fake_ollama
 
-start_server 1000000
+start_fake_ollama 1000000
 read -r c_lines c_wall c_cpu c_rss < <(curl_baseline)
 read -r g_lines g_wall g_cpu g_rss < <("$bench" "$endpoint")
-stop_server
+stop_fake_ollama
 
 ratio() { awk "BEGIN { printf \"%.2f\", $1 / $2 }"; }
 printf 'curl | wc -l : %8d lines  %6.2f s  %8.0f lines/s  cpu %5.2f s\n' \

@@ -1,6 +1,7 @@
 #include "ollama/answer.hpp"
 #include "ollama/endpoint.hpp"
 #include "ollama/gateway.hpp"
+#include "ollama/json_member.hpp"
 #include "ollama/status_text.hpp"
 
 namespace nivra::ollama {
@@ -30,12 +31,7 @@ nlohmann::json chat_body(std::string_view model, const std::vector<ChatMessage>&
 }
 
 std::string error_detail(const nlohmann::json& body) {
-    if (body.is_object()) {
-        if (const auto error = body.find("error"); error != body.end() && error->is_string()) {
-            return error->get<std::string>();
-        }
-    }
-    return "unknown error";
+    return string_member(body, "error").value_or("unknown error");
 }
 
 }  // namespace
@@ -64,17 +60,11 @@ Result<std::string> chat(std::string_view endpoint, std::string_view model,
         return failure("Ollama error " + status_text(answer->status) + ": " +
                        error_detail(answer->body));
     }
-    const auto& body = answer->body;
-    if (body.is_object()) {
-        const auto message = body.find("message");
-        if (message != body.end() && message->is_object()) {
-            const auto content = message->find("content");
-            if (content != message->end() && content->is_string()) {
-                return content->get<std::string>();
-            }
-        }
+    const auto message = answer->body.find("message");
+    if (message == answer->body.end()) {
+        return std::string();
     }
-    return std::string();
+    return string_member(*message, "content").value_or("");
 }
 
 }  // namespace nivra::ollama

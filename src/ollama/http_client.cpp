@@ -149,7 +149,7 @@ std::expected<Exchange, TransportFailure> Client::send(const Request& request,
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     if (code == CURLE_OK || (code == CURLE_WRITE_ERROR && transfer.stopped_by_reader)) {
-        return Exchange{.status = status, .stopped_by_reader = transfer.stopped_by_reader};
+        return Exchange{.status = status};
     }
 
     TransportFailure failure;

@@ -34,7 +34,6 @@ using BodyReader = std::function<Reading(long status, std::string_view chunk)>;
 
 struct Exchange {
     long status = 0;
-    bool stopped_by_reader = false;
 };
 
 struct Request {

@@ -1,6 +1,7 @@
 #include "ollama/answer.hpp"
 #include "ollama/endpoint.hpp"
 #include "ollama/gateway.hpp"
+#include "ollama/json_member.hpp"
 
 namespace nivra::ollama {
 
@@ -19,22 +20,13 @@ Result<std::vector<InstalledModel>> models(std::string_view endpoint) {
     }
 
     std::vector<InstalledModel> installed;
-    const auto list = answer->body.is_object() ? answer->body.find("models") : answer->body.end();
+    const auto list = answer->body.find("models");
     if (list == answer->body.end() || !list->is_array()) {
         return installed;
     }
     for (const auto& entry : *list) {
-        InstalledModel model;
-        if (entry.is_object()) {
-            if (const auto name = entry.find("name"); name != entry.end() && name->is_string()) {
-                model.name = name->get<std::string>();
-            }
-            if (const auto size = entry.find("size");
-                size != entry.end() && size->is_number_unsigned()) {
-                model.size = size->get<std::uint64_t>();
-            }
-        }
-        installed.push_back(std::move(model));
+        installed.push_back({.name = string_member(entry, "name").value_or(""),
+                             .size = count_member(entry, "size").value_or(0)});
     }
     return installed;
 }

@@ -1,19 +1,12 @@
 #include "ollama/endpoint.hpp"
 #include "ollama/gateway.hpp"
 #include "ollama/http_client.hpp"
+#include "ollama/json_member.hpp"
 #include "ollama/settings.hpp"
 #include "ollama/status_text.hpp"
 
 namespace nivra::ollama {
 namespace {
-
-std::optional<std::uint64_t> count_member(const nlohmann::json& line, const char* name) {
-    const auto found = line.find(name);
-    if (found == line.end() || !found->is_number_unsigned()) {
-        return std::nullopt;
-    }
-    return found->get<std::uint64_t>();
-}
 
 // Splits the streamed body into lines, whatever the chunking, and turns each
 // into a progress step. Memory stays within one line: a line longer than the
@@ -64,18 +57,14 @@ class ProgressLines {
         if (!parsed.is_object()) {
             return;  // blank, partial or not JSON: skipped
         }
-        if (const auto error = parsed.find("error"); error != parsed.end() && error->is_string()) {
-            failure_ = "Download failed: " + error->get<std::string>();
+        if (const auto error = string_member(parsed, "error")) {
+            failure_ = "Download failed: " + *error;
             return;
         }
-        PullProgress progress{.model = std::string(model_),
-                              .status = std::string(),
-                              .completed = count_member(parsed, "completed"),
-                              .total = count_member(parsed, "total")};
-        if (const auto status = parsed.find("status");
-            status != parsed.end() && status->is_string()) {
-            progress.status = status->get<std::string>();
-        }
+        const PullProgress progress{.model = std::string(model_),
+                                    .status = string_member(parsed, "status").value_or(""),
+                                    .completed = count_member(parsed, "completed"),
+                                    .total = count_member(parsed, "total")};
         try {
             on_progress_(progress);
         } catch (...) {  // NOLINT(bugprone-empty-catch)

@@ -56,11 +56,6 @@ Result<ChatMessage> message_at(const json& value, const std::string& where) {
 }  // namespace
 
 template <>
-Result<ChatMessage> from_json(const json& value) {
-    return message_at(value, "message");
-}
-
-template <>
 Result<std::vector<ChatMessage>> from_json(const json& value) {
     if (!value.is_array()) {
         return failure("messages must be an array.");

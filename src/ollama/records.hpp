@@ -41,9 +41,7 @@ struct PullProgress {
 template <class Record>
 [[nodiscard]] Result<Record> from_json(const nlohmann::json& value);
 
-// An object with "role" and "content" strings; other members are ignored.
-template <>
-[[nodiscard]] Result<ChatMessage> from_json(const nlohmann::json& value);
+// An array of objects with "role" and "content" strings; other members are ignored.
 template <>
 [[nodiscard]] Result<std::vector<ChatMessage>> from_json(const nlohmann::json& value);
 // An object (or null: no options); absent and null members count as not given.

@@ -232,6 +232,14 @@ std::optional<std::string> parse_ipv6(std::string_view inside) {
     return out;
 }
 
+// "[" IPv6 address "]", as both kinds of host write it.
+std::optional<std::string> parse_bracketed_ipv6(std::string_view input) {
+    if (input.size() < 2 || !input.ends_with(']')) {
+        return std::nullopt;
+    }
+    return parse_ipv6(input.substr(1, input.size() - 2));
+}
+
 struct IdnFree {
     void operator()(char* text) const { idn2_free(text); }
 };
@@ -309,11 +317,8 @@ std::optional<std::string> domain_to_ascii(std::string_view domain) {
 }  // namespace
 
 std::optional<std::string> parse_special_host(std::string_view input) {
-    if (!input.empty() && input.front() == '[') {
-        if (input.size() < 2 || input.back() != ']') {
-            return std::nullopt;
-        }
-        return parse_ipv6(input.substr(1, input.size() - 2));
+    if (input.starts_with('[')) {
+        return parse_bracketed_ipv6(input);
     }
     if (input.empty()) {
         return std::nullopt;
@@ -329,11 +334,8 @@ std::optional<std::string> parse_special_host(std::string_view input) {
 }
 
 std::optional<std::string> parse_opaque_host(std::string_view input) {
-    if (!input.empty() && input.front() == '[') {
-        if (input.size() < 2 || input.back() != ']') {
-            return std::nullopt;
-        }
-        return parse_ipv6(input.substr(1, input.size() - 2));
+    if (input.starts_with('[')) {
+        return parse_bracketed_ipv6(input);
     }
     for (const char c : input) {
         if (is_forbidden_host_code_point(c)) {

@@ -44,7 +44,8 @@ export class FakeOllama {
   }
 
   async use(change: ScenarioChange): Promise<void> {
-    await fetch(`${this.endpoint}/_fake/scenario`, { method: 'PUT', body: JSON.stringify(change) });
+    const response = await fetch(`${this.endpoint}/_fake/scenario`, { method: 'PUT', body: JSON.stringify(change) });
+    if (!response.ok) throw new Error(`Could not switch the fake Ollama server to ${change.name}.`);
   }
 
   async requests(): Promise<RecordedRequest[]> {

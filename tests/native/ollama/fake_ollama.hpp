@@ -18,8 +18,6 @@ class FakeOllama {
     [[nodiscard]] std::string endpoint() const {
         return "http://127.0.0.1:" + std::to_string(port_);
     }
-    [[nodiscard]] int port() const { return port_; }
-
     // The requests the server has received, oldest first.
     [[nodiscard]] nlohmann::json requests() const;
 

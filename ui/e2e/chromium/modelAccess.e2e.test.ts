@@ -4,7 +4,7 @@ import type { Browser, Page } from 'playwright-core';
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import type { GenerateOptions } from '../../model/provider';
 import { REFLECTION_SCHEMA } from '../../model/schemas';
-import { FakeOllama } from '../fakeOllama';
+import { FakeOllama } from '../fake-ollama';
 import { launchChromium } from './launch';
 import { serveModelProbe } from './modelProbe/build';
 import type { StaticServer } from './staticServer';
@@ -66,17 +66,17 @@ beforeAll(async () => {
 
 afterAll(async () => {
   await browser.close();
-  await server.stop();
+  await server.close();
   await site.close();
 });
 
 beforeEach(async () => {
-  await server.useScenario('normal');
+  await server.use({ name: 'normal' });
 });
 
 describe('Ollama provider in Chromium (browser mode)', () => {
   it('lists the installed models with their names and sizes', async () => {
-    expect(await inPage('listModels', server.origin)).toEqual({
+    expect(await inPage('listModels', server.endpoint)).toEqual({
       ok: true,
       value: [
         { name: 'llama3.2:3b', size: 2019393189 },
@@ -87,7 +87,7 @@ describe('Ollama provider in Chromium (browser mode)', () => {
   });
 
   it('chats without a schema, sending the default options', async () => {
-    const outcome = await inPage('generate', server.origin);
+    const outcome = await inPage('generate', server.endpoint);
     expect(outcome).toEqual({ ok: true, value: `Echo: ${MESSAGES[1].content}` });
     const request = await lastApiRequest();
     expect(request).toMatchObject({ method: 'POST', path: '/api/chat' });
@@ -101,7 +101,7 @@ describe('Ollama provider in Chromium (browser mode)', () => {
   });
 
   it('chats with the reflection schema and the reflection options, to the origin of the endpoint', async () => {
-    const port = new URL(server.origin).port;
+    const port = new URL(server.endpoint).port;
     const options = { temperature: 0.35, maxTokens: 1000, contextTokens: 8192, jsonSchema: REFLECTION_SCHEMA };
     const outcome = await inPage('generate', `http://LOCALHOST:${port}/some/path?q=1`, options);
     expect(outcome.ok).toBe(true);
@@ -123,15 +123,15 @@ describe('Ollama provider in Chromium (browser mode)', () => {
     ['not-json', 'listModels', /^Unexpected answer from Ollama: /],
     ['empty-reply', 'listModels', UNREACHABLE],
   ] as const)('words the %s answer to %s for the user', async (scenario, call, message) => {
-    await server.useScenario(scenario);
-    const outcome = await inPage(call, server.origin);
+    await server.use({ name: scenario });
+    const outcome = await inPage(call, server.endpoint);
     expect(outcome.ok).toBe(false);
     expect(outcome.error).toMatch(message);
   });
 
   it('refuses a download and endpoints that are not local, without any request', async () => {
     const before = (await server.requests()).length;
-    expect(await inPage('pull', server.origin)).toEqual({
+    expect(await inPage('pull', server.endpoint)).toEqual({
       ok: false,
       error: 'Run "ollama pull ministral-3:8b" in a terminal to download the model.',
     });
@@ -148,8 +148,8 @@ describe('Ollama provider in Chromium (browser mode)', () => {
 
   // Last: it stops the server.
   it('reports the server as not reachable once it is stopped', async () => {
-    await server.stop();
-    expect(await inPage('listModels', server.origin)).toEqual({ ok: false, error: UNREACHABLE });
-    expect(await inPage('generate', server.origin)).toEqual({ ok: false, error: UNREACHABLE });
+    await server.close();
+    expect(await inPage('listModels', server.endpoint)).toEqual({ ok: false, error: UNREACHABLE });
+    expect(await inPage('generate', server.endpoint)).toEqual({ ok: false, error: UNREACHABLE });
   });
 });
