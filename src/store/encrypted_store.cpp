@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "store/atomic_write.hpp"
+#include "store/bytes.hpp"
 #include "store/gcm.hpp"
 #include "store/random.hpp"
 #include "store/system_error.hpp"
@@ -23,10 +24,6 @@ namespace fs = std::filesystem;
 
 constexpr std::string_view magic = "NIVRA-ENC-1";
 constexpr std::size_t header_size = magic.size() + nonce_size;
-
-std::span<const std::uint8_t> bytes_of(std::string_view text) {
-    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
 
 enum class Presence { absent, present, unknown };
 

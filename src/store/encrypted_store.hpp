@@ -31,8 +31,6 @@ class EncryptedStore {
     // Deletes the data file, then the key.
     [[nodiscard]] Status clear();
 
-    [[nodiscard]] const std::filesystem::path& data_file() const { return data_file_; }
-
   private:
     std::filesystem::path data_file_;
     std::unique_ptr<KeyStore> keys_;

@@ -26,9 +26,9 @@ struct SecretValueUnref {
     void operator()(SecretValue* value) const { secret_value_unref(value); }
 };
 
-using ServicePtr = std::unique_ptr<SecretService, GObjectUnref>;
-using CollectionPtr = std::unique_ptr<SecretCollection, GObjectUnref>;
-using ItemPtr = std::unique_ptr<SecretItem, GObjectUnref>;
+using ServicePtr = GObjectPtr<SecretService>;
+using CollectionPtr = GObjectPtr<SecretCollection>;
+using ItemPtr = GObjectPtr<SecretItem>;
 using ItemList = std::unique_ptr<GList, ItemListFree>;
 using Attributes = std::unique_ptr<GHashTable, HashTableUnref>;
 using ValuePtr = std::unique_ptr<SecretValue, SecretValueUnref>;

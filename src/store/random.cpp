@@ -3,8 +3,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <system_error>
+
+#include "store/system_error.hpp"
 
 namespace nivra::store {
 
@@ -14,7 +14,7 @@ Status fill_random(std::span<std::uint8_t> out) {
     while (!out.empty()) {
         const std::size_t chunk = std::min(out.size(), max_chunk);
         if (getentropy(out.data(), chunk) != 0) {
-            return failure(std::error_code(errno, std::system_category()).message());
+            return failure(last_error_text());
         }
         out = out.subspan(chunk);
     }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "store/bytes.hpp"
 #include "temp_dir.hpp"
 
 namespace nivra::store {
@@ -11,10 +12,6 @@ namespace {
 namespace fs = std::filesystem;
 using testing::read_file;
 using testing::write_file;
-
-std::span<const std::uint8_t> bytes_of(std::string_view text) {
-    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
 
 TEST(AtomicWrite, NamesTheTemporaryFileBesideTheTarget) {
     EXPECT_EQ(temporary_path_for("/d/nivra-data.bin"), fs::path("/d/nivra-data.bin.tmp"));

@@ -69,7 +69,6 @@ TEST(CrashSafety, AKilledSaveLeavesTheOldOrTheNewDocument) {
     const testing::TempDir dir;
     const fs::path data_file = dir.path() / "app.nivra" / "nivra-data.bin";
     const fs::path key_file = dir.path() / "key";
-    testing::KeyFileStore keys(key_file);
     EncryptedStore store(data_file, std::make_unique<testing::KeyFileStore>(key_file));
     ASSERT_TRUE(store.save(testing::numbered_document(0)));
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "store/bytes.hpp"
 #include "store/gcm.hpp"
 #include "store/key_encoding.hpp"
 #include "store/memory_key_store.hpp"
@@ -207,9 +208,7 @@ TEST_F(EncryptedStoreTest, DecryptedBytesMustBeText) {
     const Nonce nonce{};
     std::string file = std::string(magic) + std::string(12, '\0');
     const std::string invalid = "{\"a\":\"\xC3\x28\"}";  // a broken two-byte sequence
-    ASSERT_TRUE(seal(test_key, nonce,
-                     {reinterpret_cast<const std::uint8_t*>(magic.data()), magic.size()},
-                     {reinterpret_cast<const std::uint8_t*>(invalid.data()), invalid.size()},
+    ASSERT_TRUE(seal(test_key, nonce, bytes_of(magic), bytes_of(invalid),
                      [&](std::span<const std::uint8_t> bytes) -> Status {
                          file.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
                          return {};

@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "store/atomic_write.hpp"
+#include "store/bytes.hpp"
 #include "store/key_encoding.hpp"
 
 namespace nivra::store::testing {
@@ -22,9 +23,7 @@ Result<std::optional<EncryptionKey>> KeyFileStore::get() {
 }
 
 Status KeyFileStore::set(const EncryptionKey& key) {
-    const std::string text = encode_hex(key);
-    return write_atomically(file_,
-                            {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+    return write_atomically(file_, bytes_of(encode_hex(key)));
 }
 
 Status KeyFileStore::remove() {
