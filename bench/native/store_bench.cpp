@@ -108,7 +108,7 @@ int main(int argc, char** argv) {
     auto keyring = std::make_shared<nivra::store::MemoryKeyring>();
     nivra::store::EncryptionKey key{};
     key.fill(0x42);
-    keyring->password = nivra::store::encode_hex(key);
+    keyring->password = nivra::encode_hex(key);
     nivra::store::EncryptedStore store(work / "store" / "nivra-data.bin",
                                        std::make_unique<nivra::store::MemoryKeyStore>(keyring));
     const fs::path plain_file = work / "plain" / "nivra-data.bin";

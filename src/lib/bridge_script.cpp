@@ -1,10 +1,10 @@
 #include "lib/bridge_script.hpp"
 
-#include <sys/random.h>
-
 #include <array>
-#include <cerrno>
-#include <cstring>
+#include <cstdint>
+
+#include "common/hex.hpp"
+#include "common/random.hpp"
 
 namespace nivra::bridge {
 
@@ -55,26 +55,11 @@ std::string script_literal(const nlohmann::json& value) {
 }  // namespace
 
 Result<std::string> random_token() {
-    std::array<unsigned char, 32> bytes{};
-    std::size_t filled = 0;
-    while (filled < bytes.size()) {
-        const auto got = getrandom(bytes.data() + filled, bytes.size() - filled, 0);
-        if (got < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return failure(std::string("The system's random source failed: ") +
-                           std::strerror(errno));
-        }
-        filled += static_cast<std::size_t>(got);
+    std::array<std::uint8_t, 32> bytes{};
+    if (auto filled = fill_random(bytes); !filled) {
+        return failure("The system's random source failed: " + filled.error());
     }
-    static constexpr std::string_view digits = "0123456789abcdef";
-    std::string token;
-    for (const unsigned char byte : bytes) {
-        token += digits[byte >> 4U];
-        token += digits[byte & 0xfU];
-    }
-    return token;
+    return encode_hex(bytes);
 }
 
 std::string page_script(std::string_view token) {

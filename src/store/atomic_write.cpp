@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <system_error>
 
-#include "store/system_error.hpp"
+#include "common/system_error.hpp"
 #include "store/unique_fd.hpp"
 
 namespace nivra::store {

@@ -8,11 +8,11 @@
 #include <cstring>
 #include <vector>
 
+#include "common/random.hpp"
+#include "common/system_error.hpp"
 #include "store/atomic_write.hpp"
 #include "store/bytes.hpp"
 #include "store/gcm.hpp"
-#include "store/random.hpp"
-#include "store/system_error.hpp"
 #include "store/unique_fd.hpp"
 #include "store/utf8.hpp"
 

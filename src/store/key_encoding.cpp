@@ -8,8 +8,6 @@ namespace nivra::store {
 
 namespace {
 
-constexpr std::string_view hex_digits = "0123456789abcdef";
-
 std::optional<std::uint8_t> hex_value(char digit) {
     if (digit >= '0' && digit <= '9') {
         return static_cast<std::uint8_t>(digit - '0');
@@ -24,16 +22,6 @@ std::optional<std::uint8_t> hex_value(char digit) {
 }
 
 }  // namespace
-
-std::string encode_hex(std::span<const std::uint8_t> bytes) {
-    std::string text;
-    text.reserve(bytes.size() * 2);
-    for (const std::uint8_t byte : bytes) {
-        text.push_back(hex_digits[byte >> 4U]);
-        text.push_back(hex_digits[byte & 0x0FU]);
-    }
-    return text;
-}
 
 Result<EncryptionKey> decode_key(std::string_view stored) {
     const std::string_view text = trim_unicode_white_space(stored);

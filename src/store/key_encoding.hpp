@@ -5,13 +5,11 @@
 #include <string>
 #include <string_view>
 
+#include "common/hex.hpp"
 #include "common/result.hpp"
 #include "store/key_store.hpp"
 
 namespace nivra::store {
-
-// Two lowercase hex digits per byte, first byte first, nothing else.
-[[nodiscard]] std::string encode_hex(std::span<const std::uint8_t> bytes);
 
 // Reads a key back from its stored text: surrounding Unicode white space is
 // ignored, the rest must be exactly 64 hex digits (either case).

@@ -1,14 +1,19 @@
-#include "store/random.hpp"
+#pragma once
 
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <span>
 
-#include "store/system_error.hpp"
+#include "common/result.hpp"
+#include "common/system_error.hpp"
 
-namespace nivra::store {
+namespace nivra {
 
-Status fill_random(std::span<std::uint8_t> out) {
+// Fills `out` from the operating system's random source (getentropy); the
+// failure carries the system's description.
+[[nodiscard]] inline Status fill_random(std::span<std::uint8_t> out) {
     // getentropy hands out at most 256 bytes per call.
     constexpr std::size_t max_chunk = 256;
     while (!out.empty()) {
@@ -21,4 +26,4 @@ Status fill_random(std::span<std::uint8_t> out) {
     return {};
 }
 
-}  // namespace nivra::store
+}  // namespace nivra
