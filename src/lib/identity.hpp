@@ -2,18 +2,9 @@
 
 #include <string_view>
 
-// What Nivra is and how its one window looks; fixed at build time.
-namespace nivra::identity {
+#include "common/identity.hpp"
 
-inline constexpr std::string_view product_name = "Nivra";
-inline constexpr std::string_view version = "0.1.0";
-inline constexpr std::string_view description = "Nivra local-first prototype";
-inline constexpr std::string_view package_name = "nivra-prototype";
-// Also names the per-user data directory and the keyring service.
-inline constexpr std::string_view identifier = "app.nivra";
-
-}  // namespace nivra::identity
-
+// How its one window looks.
 namespace nivra::window {
 
 inline constexpr std::string_view label = "main";

@@ -4,13 +4,9 @@
 
 #include <cstdlib>
 
+#include "common/identity.hpp"
+
 namespace nivra::store {
-
-namespace {
-
-constexpr const char* application_identifier = "app.nivra";
-
-}  // namespace
 
 Result<std::filesystem::path> application_data_directory() {
     namespace fs = std::filesystem;
@@ -18,14 +14,14 @@ Result<std::filesystem::path> application_data_directory() {
     // directory rules say.
     if (const char* data_home = std::getenv("XDG_DATA_HOME");
         data_home != nullptr && fs::path(data_home).is_absolute()) {
-        return fs::path(data_home) / application_identifier;
+        return fs::path(data_home) / identity::identifier;
     }
     // $HOME, else the password database.
     const fs::path home = g_get_home_dir();
     if (!home.is_absolute()) {
         return failure("The user's data directory could not be determined.");
     }
-    return home / ".local" / "share" / application_identifier;
+    return home / ".local" / "share" / identity::identifier;
 }
 
 }  // namespace nivra::store

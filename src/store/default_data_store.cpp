@@ -1,5 +1,6 @@
 #include "store/default_data_store.hpp"
 
+#include "common/identity.hpp"
 #include "store/data_directory.hpp"
 #include "store/keychain_key_store.hpp"
 
@@ -12,7 +13,8 @@ Result<std::unique_ptr<DataStore>> open_default_data_store() {
     }
     return std::make_unique<DataStore>(
         EncryptedStore(*directory / "nivra-data.bin",
-                       std::make_unique<KeychainKeyStore>("app.nivra", "data-encryption-key")));
+                       std::make_unique<KeychainKeyStore>(std::string(identity::identifier),
+                                                          "data-encryption-key")));
 }
 
 }  // namespace nivra::store
