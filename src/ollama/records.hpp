@@ -48,8 +48,9 @@ template <>
 template <>
 [[nodiscard]] Result<ChatOptions> from_json(const nlohmann::json& value);
 
-// Members in the order the page expects (kept by nlohmann::ordered_json);
-// absent numbers become null.
+// Members in the order of the page's records (kept when written to
+// nlohmann::ordered_json; the bridge's nlohmann::json sorts them, which no
+// reader of an object minds); absent numbers become null.
 template <class Json>
 void to_json(Json& out, const InstalledModel& model) {
     out = Json::object();
