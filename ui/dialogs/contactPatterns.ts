@@ -56,10 +56,17 @@ export const LINK_PATTERN = /(?<![A-Za-z0-9_])(?:[Hh][Tt][Tt][Pp][Ssſ]?:\/\/|[W
 /** Account numbers: country letters, check digits, groups of four; capitals only. */
 export const IBAN_PATTERN = /\b[A-Z]{2}\d{2}(?:\s?[A-Z0-9]{4}){3,7}(?:\s?[A-Z0-9]{1,4})?\b/g;
 
-const GERMAN_STREET =
-  String.raw`\p{Lu}[\p{L}\-]*(?:straße|strasse|str\.|weg|allee|platz|gasse|ring|damm|ufer|chaussee)`;
-const ENGLISH_STREET = String.raw`\p{L}[\p{L}\-]*\s(?:Street|St\.|Avenue|Ave\.?|Road|Rd\.|Lane|Ln\.|Boulevard|Blvd\.?|Drive|Dr\.)`;
-const RUSSIAN_STREET = String.raw`(?:ул\.|улица|пр-т|проспект|пер\.|переулок|наб\.|набережная|бульвар|б-р|ш\.|шоссе)\s?\p{Lu}[\p{L}\-]*(?:\s\p{L}[\p{L}\-]*)?`;
+/*
+ * The street words, each list written once: the address patterns and the
+ * cheap tests before them must agree on every word.
+ */
+const GERMAN_STREET_WORDS = String.raw`(?:straße|strasse|str\.|weg|allee|platz|gasse|ring|damm|ufer|chaussee)`;
+const ENGLISH_STREET_TYPES = String.raw`(?:Street|St\.|Avenue|Ave\.?|Road|Rd\.|Lane|Ln\.|Boulevard|Blvd\.?|Drive|Dr\.)`;
+const RUSSIAN_STREET_WORDS = String.raw`(?:ул\.|улица|пр-т|проспект|пер\.|переулок|наб\.|набережная|бульвар|б-р|ш\.|шоссе)`;
+
+const GERMAN_STREET = String.raw`\p{Lu}[\p{L}\-]*${GERMAN_STREET_WORDS}`;
+const ENGLISH_STREET = String.raw`\p{L}[\p{L}\-]*\s${ENGLISH_STREET_TYPES}`;
+const RUSSIAN_STREET = String.raw`${RUSSIAN_STREET_WORDS}\s?\p{Lu}[\p{L}\-]*(?:\s\p{L}[\p{L}\-]*)?`;
 const HOUSE_NUMBER = String.raw`\d+(?:\p{Ll}(?!\p{L}))?`;
 
 /**
@@ -96,9 +103,9 @@ const ADDRESS_SEARCH = new RegExp(
  * single alternation of all street words costs several times more.
  */
 const GERMAN_STREET_END = /[e.gzmr]\s\d/;
-const GERMAN_STREET_WORD = /(?:straße|strasse|str\.|weg|allee|platz|gasse|ring|damm|ufer|chaussee)\s\d/;
-const ENGLISH_STREET_TYPE = /\s(?=[SARLBD])(?:Street|St\.|Avenue|Ave|Road|Rd\.|Lane|Ln\.|Boulevard|Blvd|Drive|Dr\.)/;
-const RUSSIAN_STREET_WORD = /(?=[упнбш])(?:ул\.|улица|пр-т|проспект|пер\.|переулок|наб\.|набережная|бульвар|б-р|ш\.|шоссе)/;
+const GERMAN_STREET_WORD = new RegExp(String.raw`${GERMAN_STREET_WORDS}\s\d`);
+const ENGLISH_STREET_TYPE = new RegExp(String.raw`\s(?=[SARLBD])${ENGLISH_STREET_TYPES}`);
+const RUSSIAN_STREET_WORD = new RegExp(`(?=[упнбш])${RUSSIAN_STREET_WORDS}`);
 
 /**
  * The first two characters of what each of the three tests above looks for,

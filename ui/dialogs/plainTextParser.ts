@@ -6,16 +6,13 @@ import { makeId } from '../document/ids';
 import type { DialogSourceType } from '../document/types';
 import { type DialogParser, type MessageDraft, type ParsedDialog, titleOr } from './dialogParser';
 import { NAME_LINE_PATTERN } from './importPatterns';
-import { firstLines, forEachLine } from './lines';
+import { forEachLine, someLine } from './lines';
 import { ParticipantRoster, UNKNOWN_PARTICIPANT_NAME } from './participants';
 
 const DETECTION_LINES = 80;
 
 function parseNameLines(text: string, title: string, sourceType: DialogSourceType): ParsedDialog {
-  let hasNameLines = false;
-  forEachLine(text, (line) => {
-    if (!hasNameLines && NAME_LINE_PATTERN.test(line.trim())) hasNameLines = true;
-  });
+  const hasNameLines = someLine(text, (line) => NAME_LINE_PATTERN.test(line.trim()));
   const roster = new ParticipantRoster();
   const messages: MessageDraft[] = [];
   forEachLine(text, (rawLine, lineNumber) => {
@@ -42,7 +39,7 @@ function newMessage(roster: ParticipantRoster, name: string, text: string, sourc
 export const plainTextParser: DialogParser = {
   id: 'plain_text',
   name: 'Plain text / name: message',
-  canParse: (text) => firstLines(text, DETECTION_LINES).some((line) => NAME_LINE_PATTERN.test(line)),
+  canParse: (text) => someLine(text, (line) => NAME_LINE_PATTERN.test(line), DETECTION_LINES),
   parse: (text, title) => parseNameLines(text, titleOr(title, 'Plain text dialog'), 'plain_text'),
 };
 

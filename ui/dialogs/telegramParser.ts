@@ -5,6 +5,7 @@
 import { DialogImportError, type DialogParser, type MessageDraft, type ParsedDialog } from './dialogParser';
 import { ParticipantRoster } from './participants';
 import { makeId } from '../document/ids';
+import { isJsonObject, type JsonObject } from '../document/json';
 
 export const FULL_ACCOUNT_EXPORT_MESSAGE =
   'This looks like a full Telegram account export. Please export a single chat (Chat → ⋮ → Export chat history → JSON).';
@@ -15,16 +16,10 @@ const DEFAULT_TITLE = 'Telegram dialog';
 /** The file name Telegram gives every export; the chat's own name says more. */
 const EXPORT_FILE_TITLE = 'result';
 
-type JsonObject = Record<string, unknown>;
-
 type TelegramExport =
   | { shape: 'single-chat'; root: JsonObject; messages: unknown[] }
   | { shape: 'full-account' }
   | { shape: 'other' };
-
-function isObject(value: unknown): value is JsonObject {
-  return typeof value === 'object' && value !== null && !Array.isArray(value);
-}
 
 /** Malformed JSON is no error here: such texts go on to the text parsers. */
 function readExport(text: string): TelegramExport {
@@ -36,7 +31,7 @@ function readExport(text: string): TelegramExport {
   } catch {
     return { shape: 'other' };
   }
-  if (!isObject(root)) return { shape: 'other' };
+  if (!isJsonObject(root)) return { shape: 'other' };
   const messages = Object.hasOwn(root, 'messages') ? root.messages : undefined;
   if (Array.isArray(messages)) return { shape: 'single-chat', root, messages };
   if (Object.hasOwn(root, 'chats') && !Object.hasOwn(root, 'messages')) return { shape: 'full-account' };
@@ -58,7 +53,7 @@ function messageText(value: unknown): string {
   let joined = '';
   for (const part of value) {
     if (typeof part === 'string') joined += part;
-    else if (isObject(part)) joined += text(part.text) ?? '';
+    else if (isJsonObject(part)) joined += text(part.text) ?? '';
   }
   return joined;
 }
@@ -73,7 +68,7 @@ function messageTimestamp(date: unknown): string | undefined {
 function readMessages(messages: unknown[], roster: ParticipantRoster): MessageDraft[] {
   const parsed: MessageDraft[] = [];
   messages.forEach((entry, position) => {
-    if (!isObject(entry) || entry.type !== 'message') return;
+    if (!isJsonObject(entry) || entry.type !== 'message') return;
     const body = messageText(entry.text).trim();
     if (body === '') return;
     const sender = text(entry.from)?.trim() ?? '';

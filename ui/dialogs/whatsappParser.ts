@@ -11,7 +11,7 @@ import {
   WHATSAPP_DASH_MESSAGE,
   WHATSAPP_MEDIA_PLACEHOLDER,
 } from './importPatterns';
-import { firstLines, forEachLine } from './lines';
+import { forEachLine, someLine } from './lines';
 import { ParticipantRoster } from './participants';
 import { makeId } from '../document/ids';
 
@@ -88,7 +88,6 @@ function parseWhatsApp(text: string, title: string): ParsedDialog {
 export const whatsappParser: DialogParser = {
   id: 'whatsapp_txt',
   name: 'WhatsApp .txt export',
-  canParse: (text) =>
-    firstLines(text, DETECTION_LINES).some((line) => classifyWhatsAppLine(line).kind === 'message'),
+  canParse: (text) => someLine(text, (line) => classifyWhatsAppLine(line).kind === 'message', DETECTION_LINES),
   parse: (text, title) => parseWhatsApp(text, titleOr(title, 'WhatsApp dialog')),
 };

@@ -6,6 +6,7 @@
 // white space this program uses everywhere (the Unicode space separators,
 // tab, line terminators, vertical tab, form feed and U+FEFF).
 
+import { isJsonObject, type JsonObject } from '../document/json';
 import {
   CONFIDENCE_LEVELS,
   SELF_MAP_CATEGORIES,
@@ -13,23 +14,17 @@ import {
   type SelfMapSuggestion,
 } from '../document/types';
 
-export type JsonObject = Record<string, unknown>;
-
 /** The source a suggestion came from; exactly one of these is given. */
 export type SuggestionSource = { readonly sourceSessionId: string } | { readonly sourceReportId: string };
 
 export const SUGGESTION_LIMIT = 4;
 export const SUGGESTION_TEXT_LIMIT = 240;
 
-function isPlainObject(value: unknown): value is JsonObject {
-  return typeof value === 'object' && value !== null && !Array.isArray(value);
-}
-
 function parseObject(candidate: string): JsonObject | undefined {
   if (candidate === '') return undefined;
   try {
     const parsed: unknown = JSON.parse(candidate);
-    return isPlainObject(parsed) ? parsed : undefined;
+    return isJsonObject(parsed) ? parsed : undefined;
   } catch {
     return undefined;
   }
@@ -57,7 +52,7 @@ export function asArray(value: unknown): readonly unknown[] {
 }
 
 export function asObject(value: unknown): JsonObject {
-  return isPlainObject(value) ? value : {};
+  return isJsonObject(value) ? value : {};
 }
 
 /** The value when it is exactly one of the allowed texts, else the fallback. */
