@@ -6,11 +6,11 @@
 #include <string_view>
 #include <vector>
 
+#include "bridge/command.hpp"
+#include "bridge/event_channel.hpp"
+#include "bridge/main_loop.hpp"
 #include "common/result.hpp"
-#include "lib/command.hpp"
-#include "lib/event_channel.hpp"
-#include "lib/main_loop.hpp"
-#include "lib/thread_pool.hpp"
+#include "workers/thread_pool.hpp"
 
 namespace nivra::bridge {
 

@@ -1,11 +1,11 @@
-#include "lib/script_message.hpp"
+#include "bridge/script_message.hpp"
 
 #include <expected>
 #include <memory>
 #include <string>
 
+#include "bridge/bridge_texts.hpp"
 #include "common/glib_ptr.hpp"
-#include "lib/bridge_texts.hpp"
 
 namespace nivra::bridge {
 

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "bridge/command.hpp"
 #include "common/result.hpp"
-#include "lib/command.hpp"
 
 namespace nivra {
 

@@ -1,4 +1,4 @@
-#include "ollama/url_host.hpp"
+#include "url/url_host.hpp"
 
 #include <arpa/inet.h>
 #include <idn2.h>

@@ -1,4 +1,4 @@
-#include "lib/app.hpp"
+#include "app/app.hpp"
 
 #include <pthread.h>
 
@@ -12,17 +12,17 @@
 #include <utility>
 #include <vector>
 
-#include "lib/bridge.hpp"
-#include "lib/bridge_script.hpp"
-#include "lib/csp.hpp"
-#include "lib/event_channel.hpp"
-#include "lib/host_commands.hpp"
-#include "lib/identity.hpp"
-#include "lib/options.hpp"
-#include "lib/page_files.hpp"
-#include "lib/thread_pool.hpp"
-#include "lib/web_window.hpp"
-#include "lib/wiring.hpp"
+#include "app/options.hpp"
+#include "app/wiring.hpp"
+#include "bridge/bridge.hpp"
+#include "bridge/bridge_script.hpp"
+#include "bridge/event_channel.hpp"
+#include "bridge/host_commands.hpp"
+#include "shell/csp.hpp"
+#include "shell/identity.hpp"
+#include "shell/page_files.hpp"
+#include "shell/web_window.hpp"
+#include "workers/thread_pool.hpp"
 
 namespace nivra {
 

@@ -1,10 +1,10 @@
-#include "lib/wiring.hpp"
+#include "app/wiring.hpp"
 
 #include <memory>
 #include <optional>
 #include <string>
 
-#include "lib/ollama_handlers.hpp"
+#include "app/ollama_handlers.hpp"
 #include "store/default_data_store.hpp"
 
 namespace nivra {

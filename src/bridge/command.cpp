@@ -1,9 +1,9 @@
-#include "lib/command.hpp"
+#include "bridge/command.hpp"
 
 #include <algorithm>
 #include <cstdint>
 
-#include "lib/bridge_texts.hpp"
+#include "bridge/bridge_texts.hpp"
 
 namespace nivra::bridge {
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "bridge/host_commands.hpp"
 #include "common/result.hpp"
-#include "lib/host_commands.hpp"
 
 namespace nivra {
 

@@ -5,12 +5,12 @@
 #include <memory>
 #include <utility>
 
+#include "bridge/bridge_script.hpp"
+#include "bridge/bridge_texts.hpp"
+#include "bridge/script_message.hpp"
 #include "common/glib_ptr.hpp"
-#include "lib/bridge_script.hpp"
-#include "lib/bridge_texts.hpp"
-#include "lib/identity.hpp"
-#include "lib/script_message.hpp"
-#include "lib/web_window.hpp"
+#include "shell/identity.hpp"
+#include "shell/web_window.hpp"
 
 namespace nivra::shell {
 

@@ -1,4 +1,4 @@
-#include "lib/host_commands.hpp"
+#include "bridge/host_commands.hpp"
 
 #include <cstdint>
 #include <utility>

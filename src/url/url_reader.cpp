@@ -1,9 +1,9 @@
-#include "ollama/url_reader.hpp"
+#include "url/url_reader.hpp"
 
 #include <array>
 #include <utility>
 
-#include "ollama/url_host.hpp"
+#include "url/url_host.hpp"
 
 namespace nivra::ollama::url {
 namespace {

@@ -1,4 +1,4 @@
-#include "lib/event_channel.hpp"
+#include "bridge/event_channel.hpp"
 
 #include <string>
 #include <utility>

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "lib/command.hpp"
+#include "bridge/command.hpp"
 
 // Every text the command bridge answers with on its own account.
 namespace nivra::bridge::texts {

@@ -1,4 +1,4 @@
-#include "lib/bridge_script.hpp"
+#include "bridge/bridge_script.hpp"
 
 #include <array>
 #include <cstdint>

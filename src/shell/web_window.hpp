@@ -7,10 +7,10 @@
 #include <string_view>
 #include <vector>
 
+#include "bridge/bridge.hpp"
+#include "bridge/main_loop.hpp"
 #include "common/result.hpp"
-#include "lib/bridge.hpp"
-#include "lib/main_loop.hpp"
-#include "lib/page_files.hpp"
+#include "shell/page_files.hpp"
 
 // The platform's window with its webview. Only the implementation of this
 // interface includes the toolkit.

@@ -1,11 +1,11 @@
-#include "lib/bridge.hpp"
+#include "bridge/bridge.hpp"
 
 #include <algorithm>
 #include <exception>
 #include <memory>
 #include <utility>
 
-#include "lib/bridge_texts.hpp"
+#include "bridge/bridge_texts.hpp"
 
 namespace nivra::bridge {
 

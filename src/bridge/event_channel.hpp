@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "lib/main_loop.hpp"
+#include "bridge/main_loop.hpp"
 
 namespace nivra {
 

@@ -1,4 +1,4 @@
-#include "lib/thread_pool.hpp"
+#include "workers/thread_pool.hpp"
 
 namespace nivra {
 

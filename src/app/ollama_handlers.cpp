@@ -1,4 +1,4 @@
-#include "lib/ollama_handlers.hpp"
+#include "app/ollama_handlers.hpp"
 
 #include <utility>
 #include <vector>

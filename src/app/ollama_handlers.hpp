@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lib/host_commands.hpp"
+#include "bridge/host_commands.hpp"
 
 namespace nivra {
 
