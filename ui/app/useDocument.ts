@@ -2,10 +2,10 @@
 // page's life and pages read its state.
 
 import { useEffect, useState, useSyncExternalStore } from 'react';
-import { DocumentKeeper, type DocumentState } from './keeper';
+import type { DocumentKeeper, DocumentState } from '../document/keeper';
 
 /** Creates the keeper once and runs it while the calling component is mounted. */
-export function useDocumentKeeper(create: () => DocumentKeeper = () => new DocumentKeeper()): DocumentKeeper {
+export function useDocumentKeeper(create: () => DocumentKeeper): DocumentKeeper {
   const [keeper] = useState(create);
   useEffect(() => {
     keeper.start();

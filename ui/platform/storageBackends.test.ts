@@ -1,6 +1,7 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { setDesktopHostForTests } from '../page/host';
-import { LOCAL_STORAGE_KEY, browserBackend, encryptedBackend, selectStorageBackend } from './storage';
+import { LOCAL_STORAGE_KEY } from '../document/storage';
+import { bridgeTo } from './host';
+import { browserBackend, encryptedBackend } from './storageBackends';
 
 function memoryStorage(): Storage {
   const values = new Map<string, string>();
@@ -16,14 +17,12 @@ function memoryStorage(): Storage {
 
 describe('storage backends', () => {
   afterEach(() => {
-    setDesktopHostForTests(undefined);
     vi.unstubAllGlobals();
   });
 
   it('uses local storage under the fixed key in browser mode', async () => {
     const storage = memoryStorage();
     vi.stubGlobal('localStorage', storage);
-    expect(selectStorageBackend()).toBe(browserBackend);
     expect(await browserBackend.load()).toBeUndefined();
     await browserBackend.save('{"version":2}');
     expect(storage.getItem(LOCAL_STORAGE_KEY)).toBe('{"version":2}');
@@ -55,24 +54,23 @@ describe('storage backends', () => {
   it('calls the three host commands in desktop mode', async () => {
     const calls: unknown[] = [];
     let stored: unknown = null;
-    setDesktopHostForTests({
+    const backend = encryptedBackend(bridgeTo({
       invoke: (command, args) => {
         calls.push([command, args]);
         if (command === 'save_data') return Promise.reject(new Error('Could not write the data file.'));
         return Promise.resolve(command === 'load_data' ? stored : null);
       },
       listen: () => () => undefined,
-    });
-    expect(selectStorageBackend()).toBe(encryptedBackend);
-    expect(await encryptedBackend.load()).toBeUndefined();
+    }));
+    expect(await backend.load()).toBeUndefined();
     stored = '{"a":1}';
-    expect(await encryptedBackend.load()).toBe('{"a":1}');
-    await expect(encryptedBackend.save('{}')).rejects.toThrow('Could not write the data file.');
-    await encryptedBackend.clear();
+    expect(await backend.load()).toBe('{"a":1}');
+    await expect(backend.save('{}')).rejects.toThrow('Could not write the data file.');
+    await backend.clear();
     expect(calls).toEqual([['load_data', {}], ['load_data', {}], ['save_data', { json: '{}' }], ['clear_data', {}]]);
 
     // Anything but text or null must not pass for "nothing stored".
     stored = { a: 1 };
-    await expect(encryptedBackend.load()).rejects.toThrow('unknown form');
+    await expect(backend.load()).rejects.toThrow('unknown form');
   });
 });

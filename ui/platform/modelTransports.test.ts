@@ -1,10 +1,12 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { setDesktopHostForTests, type DesktopHost, type PullProgress } from '../page/host';
-import { httpChatBody, UNREACHABLE_MESSAGE } from './ollamaHttp';
-import { OllamaProvider } from './ollamaProvider';
-import { REFLECTION_SCHEMA } from './schemas';
-import { MockProvider } from './mockProvider';
-import { selectProvider } from './selectProvider';
+import { MockProvider } from '../model/mockProvider';
+import { OllamaProvider } from '../model/ollamaProvider';
+import { REFLECTION_SCHEMA } from '../model/schemas';
+import { selectProvider } from '../model/selectProvider';
+import type { PullProgress } from '../model/transport';
+import { bridgeTo, type DesktopHost } from './host';
+import { hostTransport } from './hostTransport';
+import { httpChatBody, httpTransport, UNREACHABLE_MESSAGE } from './httpTransport';
 
 type Handler = (args: Record<string, unknown>) => unknown;
 
@@ -40,9 +42,11 @@ const MESSAGES = [
 ] as const;
 
 afterEach(() => {
-  setDesktopHostForTests(undefined);
   vi.unstubAllGlobals();
 });
+
+/** A provider going through the desktop host's commands. */
+const viaHost = (host: DesktopHost, model: string) => new OllamaProvider(hostTransport(bridgeTo(host)), ENDPOINT, model);
 
 describe('OllamaProvider inside the desktop host', () => {
   it.each([
@@ -56,8 +60,7 @@ describe('OllamaProvider inside the desktop host', () => {
     ['a zero context', { contextTokens: 0 }, { context_tokens: 0 }],
   ])('chats with %s mapped to the host names', async (_name, options, expected) => {
     const host = new FakeHost({ ollama_chat: () => 'the answer' });
-    setDesktopHostForTests(host);
-    const answer = await new OllamaProvider(ENDPOINT, 'ministral-3:8b').generate(MESSAGES, options);
+    const answer = await viaHost(host, 'ministral-3:8b').generate(MESSAGES, options);
     expect(answer).toBe('the answer');
     expect(host.calls).toEqual([
       {
@@ -70,8 +73,7 @@ describe('OllamaProvider inside the desktop host', () => {
   it('lists models and reports availability through ollama_models', async () => {
     const models = [{ name: 'ministral-3:8b', size: 6_000_000_000 }];
     const host = new FakeHost({ ollama_models: () => models });
-    setDesktopHostForTests(host);
-    const provider = new OllamaProvider(ENDPOINT, 'x');
+    const provider = viaHost(host, 'x');
     expect(await provider.listModels()).toEqual(models);
     expect(await provider.isAvailable()).toBe(true);
     expect(host.calls[0]).toEqual({ command: 'ollama_models', args: { endpoint: ENDPOINT } });
@@ -79,13 +81,13 @@ describe('OllamaProvider inside the desktop host', () => {
 
   it('passes host failures on with their text and is then unavailable', async () => {
     const refusal = 'Ollama is not running on this computer. Start the Ollama app and try again.';
-    setDesktopHostForTests(
+    const provider = viaHost(
       new FakeHost({
         ollama_models: () => Promise.reject(new Error(refusal)),
         ollama_chat: () => Promise.reject(new Error('Ollama did not answer in time.')),
       }),
+      'x',
     );
-    const provider = new OllamaProvider(ENDPOINT, 'x');
     await expect(provider.listModels()).rejects.toThrow(refusal);
     await expect(provider.generate(MESSAGES)).rejects.toThrow('Ollama did not answer in time.');
     expect(await provider.isAvailable()).toBe(false);
@@ -104,8 +106,7 @@ describe('OllamaProvider inside the desktop host', () => {
         return finish();
       },
     });
-    setDesktopHostForTests(host);
-    const pulled = new OllamaProvider(ENDPOINT, 'm:1b').pull((record) => progress.push(record));
+    const pulled = viaHost(host, 'm:1b').pull((record) => progress.push(record));
     if (outcome === 'fails') await expect(pulled).rejects.toThrow('Download failed: disk full');
     else await expect(pulled).resolves.toBeUndefined();
     expect(progress).toEqual([step('pulling manifest', null), step('downloading', 40)]);
@@ -116,13 +117,13 @@ describe('OllamaProvider inside the desktop host', () => {
 
 describe('OllamaProvider in browser mode', () => {
   it('refuses to download and points to the terminal', async () => {
-    await expect(new OllamaProvider(ENDPOINT, 'ministral-3:8b').pull(() => undefined)).rejects.toThrow(
+    await expect(new OllamaProvider(httpTransport, ENDPOINT, 'ministral-3:8b').pull(() => undefined)).rejects.toThrow(
       'Run "ollama pull ministral-3:8b" in a terminal to download the model.',
     );
   });
 
   it('checks the endpoint before any request', async () => {
-    const provider = new OllamaProvider('http://192.168.1.5:11434', 'x');
+    const provider = new OllamaProvider(httpTransport, 'http://192.168.1.5:11434', 'x');
     await expect(provider.listModels()).rejects.toThrow('Nivra prototype only allows local Ollama endpoints by default.');
     await expect(provider.generate(MESSAGES)).rejects.toThrow('Nivra prototype only allows local Ollama endpoints by default.');
     expect(await provider.isAvailable()).toBe(false);
@@ -163,7 +164,7 @@ describe('OllamaProvider reading server answers in browser mode', () => {
     vi.stubGlobal('fetch', fetchMock);
     return fetchMock;
   };
-  const provider = new OllamaProvider('http://LOCALHOST:11434/ignored/path', 'm');
+  const provider = new OllamaProvider(httpTransport, 'http://LOCALHOST:11434/ignored/path', 'm');
 
   it.each([
     ['models with odd fields', '{"models":[{"name":"a:1b","size":5},{"name":7,"size":-1},{"size":1.5}]}', [
@@ -216,13 +217,59 @@ describe('selectProvider', () => {
   const settings = { ollamaEndpoint: ENDPOINT, ollamaModel: 'ministral-3:14b', language: 'ru' } as const;
 
   it('gives the local model only for "ollama"', () => {
-    const ollama = selectProvider({ ...settings, provider: 'ollama' });
+    const ollama = selectProvider({ ...settings, provider: 'ollama' }, httpTransport);
     expect(ollama).toBeInstanceOf(OllamaProvider);
     expect(ollama).toMatchObject({ id: 'ollama', name: 'Local Ollama', endpoint: ENDPOINT, model: 'ministral-3:14b' });
     for (const provider of ['mock', 'Ollama', '']) {
-      const mock = selectProvider({ ...settings, provider });
+      const mock = selectProvider({ ...settings, provider }, httpTransport);
       expect(mock).toBeInstanceOf(MockProvider);
       expect(mock).toMatchObject({ id: 'mock', name: 'Mock reflection provider', language: 'ru' });
     }
+  });
+});
+
+describe('cancelling a request', () => {
+  const ABORTED: unknown = expect.objectContaining({ name: 'AbortError' });
+
+  it('stops waiting for the host at once, drops the late answer and ends a download subscription', async () => {
+    let answer: (text: string) => void = () => undefined;
+    const host = new FakeHost({
+      ollama_chat: () => new Promise<string>((resolve) => { answer = resolve; }),
+      ollama_pull: () => new Promise(() => undefined),
+    });
+    const provider = viaHost(host, 'x');
+    const controller = new AbortController();
+    const reply = provider.generate(MESSAGES, { signal: controller.signal });
+    controller.abort();
+    await expect(reply).rejects.toEqual(ABORTED);
+    answer('too late');
+
+    const download = new AbortController();
+    const pulled = provider.pull(() => undefined, download.signal);
+    expect(host.listeners.size).toBe(1);
+    download.abort();
+    await expect(pulled).rejects.toEqual(ABORTED);
+    expect(host.listeners.size).toBe(0);
+  });
+
+  it('cancels the HTTP request in browser mode, and refuses an already aborted signal before sending', async () => {
+    const fetchMock = vi.fn((_url: string, init?: RequestInit) =>
+      new Promise<Response>((_resolve, reject) => {
+        init?.signal?.addEventListener('abort', () => { reject(init.signal?.reason as Error); });
+      }),
+    );
+    vi.stubGlobal('fetch', fetchMock);
+    const provider = new OllamaProvider(httpTransport, ENDPOINT, 'm');
+    const controller = new AbortController();
+    const reply = provider.generate(MESSAGES, { signal: controller.signal });
+    controller.abort();
+    await expect(reply).rejects.toEqual(ABORTED);
+    expect(fetchMock).toHaveBeenCalledTimes(1);
+
+    await expect(provider.generate(MESSAGES, { signal: controller.signal })).rejects.toEqual(ABORTED);
+    await expect(new MockProvider('en').generate(MESSAGES, { signal: controller.signal })).rejects.toEqual(
+      ABORTED,
+    );
+    expect(fetchMock).toHaveBeenCalledTimes(1);
   });
 });

@@ -4,9 +4,12 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { defaultAppData } from '../document/defaults';
 import type { AppData } from '../document/types';
 import { textsFor } from '../i18n/languages';
-import { CrisisCard } from './CrisisCard';
+import { CrisisCard } from '../shell/CrisisCard';
 import type { DocumentState } from '../document/keeper';
-import { Shell } from './Shell';
+import { fakePlatform } from '../platform/fakePlatform';
+import { PlatformProvider } from '../platform/PlatformContext';
+import { ROUTE_PAGES } from './routePages';
+import { Shell } from '../shell/Shell';
 
 const en = textsFor('en');
 const ru = textsFor('ru');
@@ -16,8 +19,16 @@ function document_(language: 'en' | 'ru' | 'de', change: (data: AppData) => AppD
   return change(defaultAppData(new Date('2026-05-01T10:00:00.000Z'), language));
 }
 
+function shell(state: DocumentState, mode: 'desktop' | 'browser' = 'browser') {
+  return (
+    <PlatformProvider platform={fakePlatform({ mode })}>
+      <Shell state={state} update={() => {}} pages={ROUTE_PAGES} />
+    </PlatformProvider>
+  );
+}
+
 function renderShell(state: DocumentState, mode: 'desktop' | 'browser' = 'browser') {
-  return render(<Shell state={state} setData={() => {}} mode={mode} />);
+  return render(shell(state, mode));
 }
 
 describe('shell', () => {
@@ -35,7 +46,7 @@ describe('shell', () => {
     const view = renderShell({ status: 'loading' });
     expect(screen.getByRole('status').textContent).toBe(de.app.loading);
     expect(document.documentElement.lang).toBe('de');
-    view.rerender(<Shell state={{ status: 'error', message: 'Unexpected end of JSON input' }} setData={() => {}} mode="browser" />);
+    view.rerender(shell({ status: 'error', message: 'Unexpected end of JSON input' }));
     const alert = screen.getByRole('alert');
     expect(within(alert).getByRole('heading').textContent).toBe(de.app.loadErrorTitle);
     expect(alert.textContent).toContain('Unexpected end of JSON input');
@@ -47,7 +58,7 @@ describe('shell', () => {
     const view = renderShell({ status: 'ready', data: document_('en') });
     expect(document.documentElement.lang).toBe('en');
     expect(screen.getByRole('button', { name: en.nav.brandAria })).toBeTruthy();
-    view.rerender(<Shell state={{ status: 'ready', data: document_('ru') }} setData={() => {}} mode="browser" />);
+    view.rerender(shell({ status: 'ready', data: document_('ru') }));
     expect(document.documentElement.lang).toBe('ru');
     expect(screen.getByRole('button', { name: ru.nav.brandAria })).toBeTruthy();
     expect(screen.getByText(ru.crisis.title)).toBeTruthy();
@@ -66,7 +77,7 @@ describe('shell', () => {
     const data = document_('en');
     const view = renderShell({ status: 'ready', data, saveError: 'The disk is full.' });
     expect(screen.getByRole('alert').textContent).toBe('Could not save the latest changes: The disk is full.');
-    view.rerender(<Shell state={{ status: 'ready', data }} setData={() => {}} mode="browser" />);
+    view.rerender(shell({ status: 'ready', data }));
     expect(screen.queryByRole('alert')).toBeNull();
   });
 

@@ -1,9 +1,15 @@
 // @vitest-environment jsdom
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { textsFor } from '../i18n/languages';
-import { setDesktopHostForTests, type DesktopHost, type PullProgress } from '../page/host';
+import { textsFor, type TextTable } from '../i18n/languages';
+import type { PullProgress } from '../model/transport';
+import { browserPlatform, desktopPlatform } from '../platform/createPlatform';
+import type { DesktopHost } from '../platform/host';
+import type { Platform } from '../platform/platform';
+import { PlatformProvider } from '../platform/PlatformContext';
 import { TextsProvider } from '../shell/texts';
+import { TasksProvider } from '../tasks/TasksContext';
+import { TaskStore } from '../tasks/taskStore';
 import { ModelStatusBlock } from './ModelStatusBlock';
 const ENDPOINT = 'http://127.0.0.1:11434';
 
@@ -33,23 +39,33 @@ function fakeHost(installed: string[]) {
   return { host, listeners, pulls, emit };
 }
 
-function renderBlock(model: string) {
-  return render(<ModelStatusBlock endpoint={ENDPOINT} model={model} />);
+function blockTree(model: string, platform: Platform, store: TaskStore, texts: TextTable = textsFor('en')) {
+  return (
+    <PlatformProvider platform={platform}>
+      <TasksProvider store={store}>
+        <TextsProvider texts={texts}>
+          <ModelStatusBlock endpoint={ENDPOINT} model={model} />
+        </TextsProvider>
+      </TasksProvider>
+    </PlatformProvider>
+  );
+}
+
+function renderBlock(model: string, platform: Platform = browserPlatform(), store = new TaskStore(() => undefined)) {
+  return render(blockTree(model, platform, store));
 }
 
 const checkButton = () => screen.getByRole('button', { name: /Check model|Checking…/ });
 
 afterEach(() => {
   cleanup();
-  setDesktopHostForTests(undefined);
   vi.unstubAllGlobals();
 });
 
 describe('ModelStatusBlock in the desktop host', () => {
   it('checks, downloads a missing model with progress and ends installed', async () => {
     const { host, listeners, pulls, emit } = fakeHost(['other:1b']);
-    setDesktopHostForTests(host);
-    renderBlock('mistral-nemo');
+    renderBlock('mistral-nemo', desktopPlatform(host));
     const status = screen.getByRole('status');
     expect(status.getAttribute('aria-live')).toBe('polite');
 
@@ -86,8 +102,7 @@ describe('ModelStatusBlock in the desktop host', () => {
 
   it('shows a failed download as an error line and allows a new check', async () => {
     const { host, listeners, pulls } = fakeHost([]);
-    setDesktopHostForTests(host);
-    renderBlock('tiny:1b');
+    renderBlock('tiny:1b', desktopPlatform(host));
     fireEvent.click(checkButton());
     fireEvent.click(await screen.findByRole('button', { name: 'Download tiny:1b' }));
     await act(async () => {
@@ -100,22 +115,42 @@ describe('ModelStatusBlock in the desktop host', () => {
     expect((checkButton() as HTMLButtonElement).disabled).toBe(false);
   });
 
+  it('keeps downloading with its progress while the block is gone, and shows where it stands on return', async () => {
+    const { host, listeners, pulls, emit } = fakeHost([]);
+    const platform = desktopPlatform(host);
+    const store = new TaskStore(() => undefined);
+    const first = renderBlock('tiny:1b', platform, store);
+    fireEvent.click(checkButton());
+    fireEvent.click(await screen.findByRole('button', { name: 'Download tiny:1b' }));
+    // The user leaves the settings page.
+    first.unmount();
+    expect(listeners.size).toBe(1);
+    emit({ model: 'tiny:1b', status: 'downloading', completed: 400, total: 1000 });
+
+    const second = renderBlock('tiny:1b', platform, store);
+    expect(screen.getByText('downloading · 40%')).toBeTruthy();
+    expect((checkButton() as HTMLButtonElement).disabled).toBe(true);
+    second.unmount();
+    await act(async () => {
+      pulls[0]?.resolve(null);
+      await Promise.resolve();
+    });
+    expect(listeners.size).toBe(0);
+    renderBlock('tiny:1b', platform, store);
+    expect(screen.getByText('✓ Ollama is running and tiny:1b is installed.')).toBeTruthy();
+    expect(pulls).toHaveLength(1);
+  });
+
   it('speaks the current language', async () => {
     const de = textsFor('de').modelStatus;
-    setDesktopHostForTests(fakeHost([]).host);
-    render(
-      <TextsProvider texts={textsFor('de')}>
-        <ModelStatusBlock endpoint={ENDPOINT} model="tiny:1b" />
-      </TextsProvider>,
-    );
+    render(blockTree('tiny:1b', desktopPlatform(fakeHost([]).host), new TaskStore(() => undefined), textsFor('de')));
     fireEvent.click(screen.getByRole('button', { name: de.check }));
     expect(await screen.findByText(de.missing({ model: 'tiny:1b' }))).toBeTruthy();
     expect(screen.getByRole('button', { name: de.download({ model: 'tiny:1b' }) })).toBeTruthy();
   });
 
   it('keeps the check disabled without a tag', () => {
-    setDesktopHostForTests(fakeHost([]).host);
-    renderBlock('');
+    renderBlock('', desktopPlatform(fakeHost([]).host));
     expect((checkButton() as HTMLButtonElement).disabled).toBe(true);
   });
 });

@@ -1,9 +1,6 @@
 // The page notifications after which pending changes must be written at once.
 
-export interface PageLifecycle {
-  /** Calls `listener` when the page is hidden or goes away; returns the unsubscribe. */
-  onHide(listener: () => void): () => void;
-}
+import type { PageLifecycle } from '../document/keeper';
 
 export const browserPageLifecycle: PageLifecycle = {
   onHide(listener) {

@@ -2,10 +2,12 @@
 // API after the local-endpoint check. The server's answers are read
 // defensively; every failure becomes an Error with a user-facing text.
 
-import type { InstalledModel } from '../page/host';
-import { asArray, asObject } from './answers';
-import { checkLocalEndpoint } from './endpoint';
-import { failureMessage, type ChatMessage, type GenerateOptions } from './provider';
+import { abortError } from '../common/abort';
+import { failureMessage } from '../common/failure';
+import { asArray, asObject } from '../model/answers';
+import { checkLocalEndpoint } from '../model/endpoint';
+import type { ChatMessage, GenerateOptions } from '../model/provider';
+import type { InstalledModel, ModelTransport } from '../model/transport';
 
 export const UNREACHABLE_MESSAGE =
   'Ollama is not reachable. Start the Ollama app; in the browser prototype also allow this page via OLLAMA_ORIGINS.';
@@ -26,12 +28,36 @@ function isTimeout(error: unknown): boolean {
   return error instanceof DOMException && error.name === 'TimeoutError';
 }
 
-/** Sends a request and reads its whole body; network failures get the browser-mode text. */
-async function send(url: string, init: RequestInit, timeLimitMs: number): Promise<{ response: Response; body: string }> {
+/** A signal that aborts with the caller's signal or when the time limit runs out. */
+function limitedSignal(timeLimitMs: number, caller: AbortSignal | undefined): AbortSignal {
+  const limit = AbortSignal.timeout(timeLimitMs);
+  if (!caller) return limit;
+  const controller = new AbortController();
+  const follow = (source: AbortSignal) => {
+    if (source.aborted) controller.abort(source.reason);
+    else source.addEventListener('abort', () => { controller.abort(source.reason); }, { once: true });
+  };
+  follow(caller);
+  follow(limit);
+  return controller.signal;
+}
+
+/**
+ * Sends a request and reads its whole body; network failures get the
+ * browser-mode text. Aborting the caller's signal cancels the request.
+ */
+async function send(
+  url: string,
+  init: RequestInit,
+  timeLimitMs: number,
+  caller?: AbortSignal,
+): Promise<{ response: Response; body: string }> {
+  if (caller?.aborted) throw abortError();
   try {
-    const response = await fetch(url, { ...init, signal: AbortSignal.timeout(timeLimitMs) });
+    const response = await fetch(url, { ...init, signal: limitedSignal(timeLimitMs, caller) });
     return { response, body: await response.text() };
   } catch (error) {
+    if (caller?.aborted) throw abortError();
     throw new Error(isTimeout(error) ? 'Ollama did not answer in time.' : UNREACHABLE_MESSAGE, { cause: error });
   }
 }
@@ -90,8 +116,17 @@ export async function chatOverHttp(
       body: JSON.stringify(httpChatBody(model, messages, options)),
     },
     CHAT_TIME_LIMIT_MS,
+    options.signal,
   );
   if (!response.ok) throw new Error(`Ollama request failed: ${response.status} ${body}`);
   const content = asObject(asObject(parseAnswer(body)).message).content;
   return typeof content === 'string' ? content : '';
 }
+
+/** Straight to the server over HTTP; downloading is left to the terminal. */
+export const httpTransport: ModelTransport = {
+  kind: 'http',
+  listModels: listModelsOverHttp,
+  pull: (_endpoint, model) => Promise.reject(new Error(browserPullMessage(model))),
+  chat: chatOverHttp,
+};

@@ -2,9 +2,8 @@
 import { act, cleanup, render, screen } from '@testing-library/react';
 import { StrictMode } from 'react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { defaultAppData } from './defaults';
-import { DocumentKeeper } from './keeper';
-import { browserPageLifecycle } from './pageLifecycle';
+import { defaultAppData } from '../document/defaults';
+import { DocumentKeeper } from '../document/keeper';
 import { useDocumentKeeper, useDocumentState } from './useDocument';
 
 function Status({ create }: { create: () => DocumentKeeper }) {
@@ -20,7 +19,7 @@ describe('useDocumentKeeper', () => {
     const load = vi.fn(() => Promise.resolve(defaultAppData(new Date(), 'en')));
     const keepers: DocumentKeeper[] = [];
     const create = () => {
-      const keeper = new DocumentKeeper({ load, save: () => Promise.resolve() });
+      const keeper = new DocumentKeeper({ load, save: () => Promise.resolve(), lifecycle: { onHide: () => () => undefined } });
       keepers.push(keeper);
       return keeper;
     };
@@ -30,25 +29,5 @@ describe('useDocumentKeeper', () => {
     act(() => { keepers[0]?.setData((data) => ({ ...data, settings: { ...data.settings, provider: 'ollama' } })); });
     expect(screen.getByText('ready ollama')).toBeDefined();
     expect(load).toHaveBeenCalledTimes(1);
-  });
-});
-
-describe('browserPageLifecycle', () => {
-  it('reports the page being hidden and the page-hide notification until unsubscribed', () => {
-    const hidden = vi.fn();
-    const stop = browserPageLifecycle.onHide(hidden);
-    const setVisibility = (value: DocumentVisibilityState) => {
-      Object.defineProperty(document, 'visibilityState', { value, configurable: true });
-      document.dispatchEvent(new Event('visibilitychange'));
-    };
-    setVisibility('visible');
-    expect(hidden).not.toHaveBeenCalled();
-    setVisibility('hidden');
-    window.dispatchEvent(new Event('pagehide'));
-    expect(hidden).toHaveBeenCalledTimes(2);
-    stop();
-    setVisibility('hidden');
-    window.dispatchEvent(new Event('pagehide'));
-    expect(hidden).toHaveBeenCalledTimes(2);
   });
 });

@@ -1,6 +1,10 @@
 // The page's side of the native command bridge: one typed table of the six
-// host commands and the one host event. In browser mode there is no host and
-// `hasDesktopHost()` is false for the life of the page.
+// host commands and the one host event. In browser mode there is no host; the
+// platform object is built once, with or without a bridge, for the page's life.
+
+import type { InstalledModel, PullProgress } from '../model/transport';
+
+export type { InstalledModel, PullProgress };
 
 export interface ChatMessage {
   readonly role: string;
@@ -12,18 +16,6 @@ export interface ChatOptions {
   readonly max_tokens?: number;
   readonly context_tokens?: number;
   readonly json_schema?: unknown;
-}
-
-export interface InstalledModel {
-  readonly name: string;
-  readonly size: number;
-}
-
-export interface PullProgress {
-  readonly model: string;
-  readonly status: string;
-  readonly completed: number | null;
-  readonly total: number | null;
 }
 
 export interface HostCommands {
@@ -74,40 +66,32 @@ export class HostCommandError extends Error {
   }
 }
 
-let hostOverride: DesktopHost | undefined;
-
-/** Tests replace the host with a fake implementing part of the table. */
-export function setDesktopHostForTests(host: DesktopHost | undefined): void {
-  hostOverride = host;
-}
-
-function desktopHost(): DesktopHost | undefined {
-  if (hostOverride) return hostOverride;
+/** The host the native side injected, or undefined in browser mode. */
+export function injectedDesktopHost(): DesktopHost | undefined {
   return typeof window === 'undefined' ? undefined : window.__nivraHost;
 }
 
-export function hasDesktopHost(): boolean {
-  return desktopHost() !== undefined;
+/** The typed commands and events of one desktop host. */
+export interface Bridge {
+  invoke<K extends CommandName>(command: K, args: HostCommands[K]['args']): Promise<HostCommands[K]['result']>;
+  /** Subscribes to a host event; the returned function ends the subscription. */
+  listen<E extends EventName>(event: E, handler: (event: HostEvent<E>) => void): () => void;
 }
 
-export async function invoke<K extends CommandName>(
-  command: K,
-  args: HostCommands[K]['args'],
-): Promise<HostCommands[K]['result']> {
-  const host = desktopHost();
-  if (!host) throw new HostCommandError('The desktop host is not available.');
-  try {
-    return (await host.invoke(command, args)) as HostCommands[K]['result'];
-  } catch (error) {
-    throw new HostCommandError(error instanceof Error ? error.message : String(error));
-  }
-}
-
-/** Subscribes to a host event; the returned function ends the subscription. */
-export function listen<E extends EventName>(event: E, handler: (event: HostEvent<E>) => void): () => void {
-  const host = desktopHost();
-  if (!host) return () => undefined;
-  return host.listen(event, (raw) => {
-    handler({ event, payload: raw.payload as HostEvents[E] });
-  });
+/** Tests pass a fake host implementing part of the table. */
+export function bridgeTo(host: DesktopHost): Bridge {
+  return {
+    async invoke(command, args) {
+      try {
+        return (await host.invoke(command, args)) as never;
+      } catch (error) {
+        throw new HostCommandError(error instanceof Error ? error.message : String(error));
+      }
+    },
+    listen(event, handler) {
+      return host.listen(event, (raw) => {
+        handler({ event, payload: raw.payload as never });
+      });
+    },
+  };
 }
