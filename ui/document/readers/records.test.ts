@@ -83,7 +83,7 @@ describe.each<[string, RecordReader<unknown>, Case[]]>([
 ])('%s', (_kind, reader, cases) => {
   it.each(cases)('%s', (_label, before, after) => {
     const snapshot = JSON.stringify(before);
-    expect(read(reader, before)).toEqual(after);
+    expect(read(reader, before)).toStrictEqual(after);
     expect(JSON.stringify(before)).toBe(snapshot);
   });
 
@@ -135,7 +135,7 @@ describe('dialogs', () => {
       },
     ],
   ])('%s', (_label, before, after) => {
-    expect(read(readDialog, before)).toEqual(after);
+    expect(read(readDialog, before)).toStrictEqual(after);
   });
 
   it('gives back a well-formed dialog and its lists without copying', () => {
@@ -191,7 +191,7 @@ describe('reports', () => {
       { ...report, evidenceQuotes: {}, source: 'heuristic', createdAt: NOW },
     ],
   ])('%s', (_label, before, after) => {
-    expect(read(readReport, before)).toEqual(after);
+    expect(read(readReport, before)).toStrictEqual(after);
   });
 
   it('gives back a well-formed report as the same object', () => {
