@@ -2,7 +2,7 @@
 // back to the default a record of that kind starts with; optional fields of
 // the wrong kind are left out.
 
-import { participantIdFor, UNKNOWN_PARTICIPANT_NAME } from '../../dialogs/participants';
+import { participantIdFor, UNKNOWN_PARTICIPANT_NAME } from '../ids';
 import { makeId, type IdPrefix } from '../ids';
 import { isJsonObject, type JsonObject } from '../json';
 import {
