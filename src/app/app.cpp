@@ -18,6 +18,7 @@
 #include "bridge/bridge_script.hpp"
 #include "bridge/event_channel.hpp"
 #include "bridge/host_commands.hpp"
+#include "common/callback_guard.hpp"
 #include "shell/csp.hpp"
 #include "shell/identity.hpp"
 #include "shell/page_files.hpp"
@@ -81,8 +82,9 @@ Result<AppContext> build_context_on_large_stack() {
     pthread_t thread{};
     const int error = pthread_create(
         &thread, &attributes,
-        [](void* data) -> void* {
-            static_cast<Job*>(data)->result = build_context();
+        [](void* data) noexcept -> void* {
+            guarded("building the application context",
+                    [data] { static_cast<Job*>(data)->result = build_context(); });
             return nullptr;
         },
         &job);
@@ -137,7 +139,11 @@ int run(int argc, char** argv) {
             "the generated application context failed during creation: " + context.error() + "\n");
         return failed_status;
     }
-    auto handlers = wire_commands();
+    MainLoop& main_loop = shell::toolkit_main_loop();
+    // Model requests watch the pool's stop token, so closing the window ends
+    // even a download that would never finish.
+    ThreadPool pool(worker_count);
+    auto handlers = wire_commands(pool.stop_token());
     if (!handlers) {
         return stop(handlers.error());
     }
@@ -148,8 +154,6 @@ int run(int argc, char** argv) {
         }
     }
 
-    MainLoop& main_loop = shell::toolkit_main_loop();
-    ThreadPool pool(worker_count);
     std::unique_ptr<shell::WebWindow> window;
     EventChannel events(main_loop, [&](const nlohmann::json& batch) {
         if (window) {
@@ -189,13 +193,10 @@ int run(int argc, char** argv) {
     }
     window = std::move(*opened);
     window->run();
+    // Tasks still running are told to stop and awaited before anything they
+    // use goes; their answers have no page left to reach.
+    pool.stop();
     window.reset();
-
-    // Model tasks still running are abandoned rather than awaited.
-    if (pool.busy()) {
-        (void)std::fflush(nullptr);
-        std::_Exit(0);
-    }
     return 0;
 }
 
