@@ -1,0 +1,60 @@
+#include "app/single_instance.hpp"
+
+#include <gtk/gtk.h>
+
+#include <string>
+
+#include "common/identity.hpp"
+
+namespace nivra::app {
+
+namespace {
+
+// A later start's activation: the window comes to the front (on a desktop
+// with focus-stealing prevention, with the starting launcher's token).
+void present_windows(GtkApplication* application, gpointer /*unused*/) {
+    for (GList* item = gtk_application_get_windows(application); item != nullptr;
+         item = item->next) {
+        gtk_window_present(GTK_WINDOW(item->data));
+    }
+}
+
+}  // namespace
+
+Result<Role> claim_instance(Uniqueness uniqueness) {
+    const std::string name(identity::product_name);
+    const std::string executable(identity::executable);
+    const std::string identifier(identity::identifier);
+    // Before the display opens: the window class ("nivra", "Nivra") is what
+    // docks match against the desktop entry's StartupWMClass.
+    g_set_prgname(executable.c_str());
+    g_set_application_name(name.c_str());
+    gdk_set_program_class(name.c_str());
+    if (gtk_init_check(nullptr, nullptr) == FALSE) {
+        return failure("cannot open a window: no display is available (is DISPLAY set?)");
+    }
+
+    const auto flags = uniqueness == Uniqueness::PerSession ? G_APPLICATION_DEFAULT_FLAGS
+                                                            : G_APPLICATION_NON_UNIQUE;
+    // Lives as long as the process; the window adds itself to it, which also
+    // tells the desktop which application the window belongs to.
+    GtkApplication* application = gtk_application_new(identifier.c_str(), flags);
+    g_signal_connect(application, "activate", G_CALLBACK(&present_windows), nullptr);
+    GError* error = nullptr;
+    if (g_application_register(G_APPLICATION(application), nullptr, &error) == FALSE) {
+        std::string reason = error != nullptr ? error->message : "unknown error";
+        g_clear_error(&error);
+        return failure("could not register with the desktop session: " + reason);
+    }
+    if (!g_application_get_is_remote(G_APPLICATION(application))) {
+        return Role::Primary;
+    }
+    g_application_activate(G_APPLICATION(application));
+    // The activation is only queued on the bus; send it before exiting.
+    if (GDBusConnection* bus = g_application_get_dbus_connection(G_APPLICATION(application))) {
+        g_dbus_connection_flush_sync(bus, nullptr, nullptr);
+    }
+    return Role::HandedOver;
+}
+
+}  // namespace nivra::app
