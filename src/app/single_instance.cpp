@@ -34,11 +34,17 @@ Result<Role> claim_instance(Uniqueness uniqueness) {
         return failure("cannot open a window: no display is available (is DISPLAY set?)");
     }
 
-    const auto flags = uniqueness == Uniqueness::PerSession ? G_APPLICATION_DEFAULT_FLAGS
-                                                            : G_APPLICATION_NON_UNIQUE;
+    if (uniqueness == Uniqueness::PerProcess) {
+        // No application object: its start-up looks for a session manager
+        // and, without one, waits for the desktop portal to start, which in
+        // a bare test session can take longer than the window itself.
+        return Role::Primary;
+    }
+
     // Lives as long as the process; the window adds itself to it, which also
     // tells the desktop which application the window belongs to.
-    GtkApplication* application = gtk_application_new(identifier.c_str(), flags);
+    GtkApplication* application =
+        gtk_application_new(identifier.c_str(), G_APPLICATION_DEFAULT_FLAGS);
     g_signal_connect(application, "activate", G_CALLBACK(&present_windows), nullptr);
     GError* error = nullptr;
     if (g_application_register(G_APPLICATION(application), nullptr, &error) == FALSE) {

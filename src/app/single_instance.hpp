@@ -9,8 +9,9 @@ namespace nivra::app {
 enum class Uniqueness {
     // The normal start: a second start shows the running window instead.
     PerSession,
-    // Automation: every start is its own application (each test window has
-    // its own throwaway data directory, which the data lock still guards).
+    // Automation: every start stands alone, without an application object
+    // (each test window has its own throwaway data directory, which the data
+    // lock still guards).
     PerProcess,
 };
 
