@@ -9,8 +9,13 @@ nivra=$(realpath "$1")
 mkdir -p "$2"
 out=$(realpath "$2")
 export NIVRA_BINARY=$nivra NIVRA_SCREENSHOT_DIR=$out NO_AT_BRIDGE=1
-xvfb-run -a -s "-screen 0 1400x1000x24 -nolisten tcp" \
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+if ! xvfb-run -a -s "-screen 0 1400x1000x24 -nolisten tcp" \
   dbus-run-session -- scripts/private-home.sh \
-  bash -c 'cd ui && npx vitest run --config vitest.screenshots.config.ts' >/dev/null 2>&1 ||
-  { echo "screenshots: taking them failed (run ui's vitest.screenshots.config.ts for details)" >&2; exit 1; }
+  bash -c 'cd ui && npx vitest run --config vitest.screenshots.config.ts' >"$log" 2>&1; then
+  tail -n 40 "$log" >&2
+  echo "screenshots: taking them failed" >&2
+  exit 1
+fi
 ls "$out"/*.png

@@ -13,7 +13,8 @@ it('takes the home page', async () => {
   mkdirSync(output, { recursive: true });
   const session = await NivraSession.start();
   try {
-    await session.waitForFirstSave();
+    // A busy build machine may take a while to draw the first page.
+    await session.waitForFirstSave(60_000);
     await session.afterTwoFrames();
     writeFileSync(join(output, 'home.png'), await session.screenshot());
   } finally {

@@ -6,7 +6,7 @@ import { execFileSync, spawn, spawnSync, type ChildProcess } from 'node:child_pr
 import { createHash } from 'node:crypto';
 import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { dirname, join } from 'node:path';
 import { afterEach, describe, expect, it } from 'vitest';
 import { dataFileIn, nivraBinary } from './webdriver';
 
@@ -64,6 +64,9 @@ function findWindow(...criteria: string[]): string {
     .trim().split('\n')[0] ?? '';
 }
 
+/** The installed desktop entry as the build wrote it, beside the binary's build folder. */
+const desktopEntry = join(dirname(nivraBinary), '../../data/app.nivra.desktop');
+
 function focusedWindow(): string {
   return spawnSync('xdotool', ['getwindowfocus'], { encoding: 'utf8' }).stdout.trim();
 }
@@ -74,6 +77,11 @@ describe('starting Nivra twice', () => {
     const first = background(nivraBinary, [], { XDG_DATA_HOME: dataHome });
     const window = findWindow('--pid', String(first.pid));
     await until('the first save', () => (existsSync(dataFileIn(dataHome)) ? true : undefined));
+    // The dock finds the menu entry by the window's class and application id.
+    const properties = execFileSync('xprop', ['-id', window, 'WM_CLASS', '_GTK_APPLICATION_ID'], { encoding: 'utf8' });
+    const startupClass = /^StartupWMClass=(.*)$/m.exec(readFileSync(desktopEntry, 'utf8'))?.[1];
+    expect(properties).toContain(`WM_CLASS(STRING) = "nivra", "${startupClass ?? '(none)'}"`);
+    expect(properties).toContain('_GTK_APPLICATION_ID(UTF8_STRING) = "app.nivra"');
 
     // Something else has the focus when Nivra is started again.
     background('xmessage', ['-name', 'elsewhere', 'another program'], {});
