@@ -11,22 +11,36 @@ import { afterEach, describe, expect, it } from 'vitest';
 import { dataFileIn, nivraBinary } from './webdriver';
 
 const keyringPassword = process.env.NIVRA_TEST_KEYRING_PASSWORD ?? 'nivra-test';
-const cleanups: (() => void)[] = [];
+const cleanups: (() => void | Promise<void>)[] = [];
 
-afterEach(() => {
-  for (const cleanup of cleanups.splice(0).reverse()) cleanup();
+afterEach(async () => {
+  for (const cleanup of cleanups.splice(0).reverse()) await cleanup();
 });
 
 function scratchDir(prefix: string): string {
   const dir = mkdtempSync(join(tmpdir(), prefix));
-  cleanups.push(() => { rmSync(dir, { recursive: true, force: true }); });
+  cleanups.push(() => {
+    // A session's desktop portal mounts its document folder in the runtime
+    // directory and lets go shortly after the session ends.
+    try {
+      rmSync(dir, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
+    } catch {
+      spawnSync('fusermount3', ['-u', '-z', join(dir, 'doc')]);
+      rmSync(dir, { recursive: true, force: true });
+    }
+  });
   return dir;
+}
+
+async function exited(child: ChildProcess): Promise<void> {
+  if (child.exitCode !== null || child.signalCode !== null) return;
+  await Promise.race([new Promise((r) => child.once('exit', r)), new Promise((r) => setTimeout(r, 10_000))]);
 }
 
 /** Starts a long-running process that the test stops at its end. */
 function background(command: string, args: string[], env: NodeJS.ProcessEnv): ChildProcess {
   const child = spawn(command, args, { env: { ...process.env, ...env }, stdio: 'ignore' });
-  cleanups.push(() => { child.kill('SIGTERM'); });
+  cleanups.push(async () => { child.kill('SIGTERM'); await exited(child); });
   return child;
 }
 
@@ -105,7 +119,7 @@ describe('starting Nivra twice', () => {
     const withKeyring = 'printf %s "$1" | gnome-keyring-daemon --unlock --components=secrets >/dev/null && exec "$2"';
     const first = background('dbus-run-session', ['--', 'sh', '-c', withKeyring, 'sh', keyringPassword, nivraBinary], session());
     // The program itself, not its session, is what the test stops.
-    cleanups.push(() => { spawnSync('pkill', ['-TERM', '-P', String(first.pid)]); });
+    cleanups.push(async () => { spawnSync('pkill', ['-TERM', '-P', String(first.pid)]); await exited(first); });
     await until('the first save', () => (existsSync(dataFileIn(dataHome)) ? true : undefined));
     const before = snapshot(dataHome);
     expect(Object.keys(before)).toEqual(expect.arrayContaining(['app.nivra/nivra-data.bin', expect.stringMatching(/^keyrings\//)]));
