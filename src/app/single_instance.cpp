@@ -2,7 +2,11 @@
 
 #include <gtk/gtk.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "common/identity.hpp"
 
@@ -17,6 +21,34 @@ void present_windows(GtkApplication* application, gpointer /*unused*/) {
          item = item->next) {
         gtk_window_present(GTK_WINDOW(item->data));
     }
+}
+
+// Registers with the session bus. A later start asks the running one for its
+// actions, which waits on that process's main thread; it gives up after a
+// while rather than hang behind a window that cannot answer.
+bool register_in_time(GApplication* application) {
+    constexpr auto patience = std::chrono::seconds(5);
+    GCancellable* cancellable = g_cancellable_new();
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+    std::thread watchdog([&] {
+        std::unique_lock lock(mutex);
+        if (!finished.wait_for(lock, patience, [&] { return done; })) {
+            g_cancellable_cancel(cancellable);
+        }
+    });
+    GError* error = nullptr;
+    const bool registered = g_application_register(application, cancellable, &error) != FALSE;
+    g_clear_error(&error);
+    {
+        const std::lock_guard lock(mutex);
+        done = true;
+    }
+    finished.notify_one();
+    watchdog.join();
+    g_object_unref(cancellable);
+    return registered;
 }
 
 }  // namespace
@@ -46,11 +78,13 @@ Result<Role> claim_instance(Uniqueness uniqueness) {
     GtkApplication* application =
         gtk_application_new(identifier.c_str(), G_APPLICATION_DEFAULT_FLAGS);
     g_signal_connect(application, "activate", G_CALLBACK(&present_windows), nullptr);
-    GError* error = nullptr;
-    if (g_application_register(G_APPLICATION(application), nullptr, &error) == FALSE) {
-        std::string reason = error != nullptr ? error->message : "unknown error";
-        g_clear_error(&error);
-        return failure("could not register with the desktop session: " + reason);
+    if (!register_in_time(G_APPLICATION(application))) {
+        // A running Nivra that does not answer (its window busy, say, behind
+        // a keyring prompt) or a broken bus: go on without the application
+        // object; the data directory's lock decides whether this start runs.
+        g_application_set_default(nullptr);
+        g_object_unref(application);
+        return Role::Primary;
     }
     if (!g_application_get_is_remote(G_APPLICATION(application))) {
         return Role::Primary;

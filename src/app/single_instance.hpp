@@ -25,8 +25,10 @@ enum class Role {
 
 // Starts the toolkit (fails without a display), names the process, its
 // windows and the application after Nivra's identity, and registers with
-// the session bus. Without a session bus the process is simply the primary.
-// Once primary, a later start brings the window to the front. Main thread.
+// the session bus. Without a session bus, or when the running Nivra does
+// not answer within seconds, the process goes on as the primary and the data
+// directory's lock decides. Once primary, a later start brings the window to
+// the front. Main thread.
 [[nodiscard]] Result<Role> claim_instance(Uniqueness uniqueness);
 
 }  // namespace nivra::app

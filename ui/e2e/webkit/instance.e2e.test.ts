@@ -111,6 +111,25 @@ describe('starting Nivra twice', () => {
     expect(snapshot(dataHome)).toEqual(before);
   });
 
+  it('behind a window that does not answer: the second start gives up, says Nivra is running and touches nothing', async () => {
+    const dataHome = scratchDir('nivra-e2e-instance-');
+    const first = background(nivraBinary, [], { XDG_DATA_HOME: dataHome });
+    findWindow('--pid', String(first.pid));
+    await until('the first save', () => (existsSync(dataFileIn(dataHome)) ? true : undefined));
+    const before = snapshot(dataHome);
+    // Frozen, as behind a keyring prompt: it holds its name on the bus and
+    // its lock, but answers nothing.
+    first.kill('SIGSTOP');
+    try {
+      const second = startAgain(nivraBinary, [], { XDG_DATA_HOME: dataHome });
+      expect(second.status).not.toBe(0);
+      expect(second.stderr).toContain('Nivra is already running');
+    } finally {
+      first.kill('SIGCONT');
+    }
+    expect(snapshot(dataHome)).toEqual(before);
+  });
+
   it('in two sessions that share no bus: the second says Nivra is already running and touches nothing', async () => {
     const dataHome = scratchDir('nivra-e2e-instance-');
     // Each session has its own bus, runtime directory and keyring daemon;
