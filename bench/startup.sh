@@ -6,11 +6,13 @@
 # Usage: bench/startup.sh <build dir>   (prints figures; never fails on speed)
 set -euo pipefail
 build=$(realpath "${1:-build}")
-# A session bus of its own, so no start hands over to a Nivra the user runs.
+# A session bus and keyring of its own, so no start hands over to a Nivra
+# the user runs and no save waits on a keyring prompt.
 if [[ -z ${NIVRA_BENCH_SESSION:-} ]]; then
   display=()
   [[ -n ${DISPLAY:-} ]] || display=(xvfb-run -a -s "-screen 0 1400x1000x24 -nolisten tcp")
-  exec env NIVRA_BENCH_SESSION=1 "${display[@]}" dbus-run-session -- "$0" "$build"
+  exec env NIVRA_BENCH_SESSION=1 "${display[@]}" dbus-run-session -- \
+    "$(dirname "$0")/../scripts/private-home.sh" "$0" "$build"
 fi
 runs=${NIVRA_BENCH_RUNS:-9}
 nivra=$build/src/main/nivra
