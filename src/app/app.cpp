@@ -12,7 +12,9 @@
 #include <utility>
 #include <vector>
 
+#include "app/instance_lock.hpp"
 #include "app/options.hpp"
+#include "app/single_instance.hpp"
 #include "app/wiring.hpp"
 #include "bridge/bridge.hpp"
 #include "bridge/bridge_script.hpp"
@@ -23,6 +25,7 @@
 #include "shell/identity.hpp"
 #include "shell/page_files.hpp"
 #include "shell/web_window.hpp"
+#include "store/data_directory.hpp"
 #include "workers/thread_pool.hpp"
 
 namespace nivra {
@@ -30,6 +33,7 @@ namespace nivra {
 namespace {
 
 constexpr int failed_status = 101;
+constexpr int already_running_status = 1;
 constexpr std::size_t context_stack_size = std::size_t{8} << 20U;
 // Model downloads and chats block their worker for minutes; eight leave room
 // for a download beside several chats.
@@ -139,6 +143,29 @@ int run(int argc, char** argv) {
             "the generated application context failed during creation: " + context.error() + "\n");
         return failed_status;
     }
+    // One Nivra per session: a second start shows the running window and
+    // leaves. Processes that cannot see each other (no shared session bus)
+    // meet at the data directory's lock, which the first one holds until it
+    // ends, so two of them never write the same file.
+    auto role = app::claim_instance(options->automation ? app::Uniqueness::PerProcess
+                                                        : app::Uniqueness::PerSession);
+    if (!role) {
+        return stop(role.error());
+    }
+    if (*role == app::Role::HandedOver) {
+        return 0;
+    }
+    auto data_directory = store::application_data_directory();
+    if (!data_directory) {
+        return stop(data_directory.error());
+    }
+    auto lock = app::InstanceLock::acquire(*data_directory);
+    if (!lock) {
+        say(stderr, lock.error().text + "\n");
+        return lock.error().kind == app::LockFailure::AlreadyRunning ? already_running_status
+                                                                     : failed_status;
+    }
+
     MainLoop& main_loop = shell::toolkit_main_loop();
     // Model requests watch the pool's stop token, so closing the window ends
     // even a download that would never finish.

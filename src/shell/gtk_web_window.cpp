@@ -89,6 +89,10 @@ class GtkWebWindow final : public WebWindow {
         minimum.min_width = window::min_width;
         minimum.min_height = window::min_height;
         gtk_window_set_geometry_hints(GTK_WINDOW(window_), nullptr, &minimum, GDK_HINT_MIN_SIZE);
+        // The application presents it when Nivra is started again.
+        if (auto* application = g_application_get_default(); GTK_IS_APPLICATION(application)) {
+            gtk_application_add_window(GTK_APPLICATION(application), GTK_WINDOW(window_));
+        }
         g_signal_connect(window_, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer self) noexcept {
                              // The view goes with the window; late events find neither.
                              static_cast<GtkWebWindow*>(self)->window_ = nullptr;
@@ -308,7 +312,9 @@ class GtkWebWindow final : public WebWindow {
             const ApplicationInfoPtr info(webkit_application_info_new());
             webkit_application_info_set_name(info.get(),
                                              std::string(identity::product_name).c_str());
-            webkit_application_info_set_version(info.get(), 0, 1, 0);
+            constexpr auto version = identity::version_numbers();
+            webkit_application_info_set_version(info.get(), version.major, version.minor,
+                                                version.micro);
             webkit_automation_session_set_application_info(session, info.get());
             g_signal_connect(session, "create-web-view",
                              G_CALLBACK(+[](WebKitAutomationSession*, gpointer self) noexcept {
