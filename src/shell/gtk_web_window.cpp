@@ -10,6 +10,7 @@
 #include "bridge/script_message.hpp"
 #include "common/glib_ptr.hpp"
 #include "shell/identity.hpp"
+#include "shell/script_dialogs.hpp"
 #include "shell/web_window.hpp"
 
 namespace nivra::shell {
@@ -152,6 +153,9 @@ class GtkWebWindow final : public WebWindow {
         auto* settings = webkit_web_view_get_settings(view_);
         webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
         g_signal_connect(view_, "decide-policy", G_CALLBACK(&GtkWebWindow::on_decide_policy), this);
+        if (config_.script_dialogs == ScriptDialogs::InWindow) {
+            ask_script_dialogs_over_window(view_);
+        }
         g_signal_connect(view_, "close", G_CALLBACK(+[](WebKitWebView*, gpointer self) {
                              auto* window = static_cast<GtkWebWindow*>(self);
                              if (window->window_ != nullptr) {

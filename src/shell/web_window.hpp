@@ -18,6 +18,10 @@ namespace nivra::shell {
 
 enum class Automation { Off, On };
 
+// Who answers the page's alert and confirm questions: the user in a dialog
+// over the window, or a WebDriver client through its alert commands.
+enum class ScriptDialogs { InWindow, ForWebDriver };
+
 struct WindowConfig {
     // The page the window opens, e.g. "nivra://localhost/".
     std::string start_uri;
@@ -29,6 +33,7 @@ struct WindowConfig {
     std::string_view html_policy;
     std::string bridge_script;
     Automation automation = Automation::Off;
+    ScriptDialogs script_dialogs = ScriptDialogs::InWindow;
 };
 
 // Receives a command message as read from the page; main thread.

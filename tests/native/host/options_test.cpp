@@ -31,5 +31,20 @@ TEST(Options, VersionHelpAndUnknown) {
     EXPECT_EQ(parse({"--verbose"}, false).error(), "unknown option --verbose.");
 }
 
+TEST(Options, HarnessEnvironmentCountsOnlyUnderAutomation) {
+    const auto lookup = [](const char*) -> const char* { return "1"; };
+    const auto ordinary = automation_environment(Options{}, lookup);
+    EXPECT_FALSE(ordinary.window_dialogs);
+
+    Options automated;
+    automated.automation = true;
+    const auto harness = automation_environment(automated, lookup);
+    EXPECT_TRUE(harness.window_dialogs);
+
+    const auto unset =
+        automation_environment(automated, [](const char*) -> const char* { return "yes"; });
+    EXPECT_FALSE(unset.window_dialogs);
+}
+
 }  // namespace
 }  // namespace nivra
