@@ -174,6 +174,9 @@ int run(int argc, char** argv) {
     config.automation = options->automation ? shell::Automation::On : shell::Automation::Off;
     const auto harness = automation_environment(
         *options, [](const char* name) -> const char* { return std::getenv(name); });
+    if (harness.download_folder) {
+        config.download_folder = *harness.download_folder;
+    }
     if (options->automation && !harness.window_dialogs) {
         config.script_dialogs = shell::ScriptDialogs::ForWebDriver;
     }

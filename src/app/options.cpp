@@ -34,6 +34,10 @@ AutomationEnvironment automation_environment(
     if (!options.automation) {
         return environment;
     }
+    if (const char* folder = lookup(download_folder_variable);
+        folder != nullptr && *folder != '\0') {
+        environment.download_folder = folder;
+    }
     const char* dialogs = lookup(window_dialogs_variable);
     environment.window_dialogs = dialogs != nullptr && std::string_view(dialogs) == "1";
     return environment;

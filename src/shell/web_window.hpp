@@ -1,7 +1,9 @@
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -33,6 +35,9 @@ struct WindowConfig {
     std::string_view html_policy;
     std::string bridge_script;
     Automation automation = Automation::Off;
+    // Automation runs only: downloads go here without asking. An ordinary
+    // start always asks with the save dialog.
+    std::optional<std::filesystem::path> download_folder;
     ScriptDialogs script_dialogs = ScriptDialogs::InWindow;
 };
 

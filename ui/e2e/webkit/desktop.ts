@@ -22,7 +22,12 @@ export interface DialogWindow { id: string; transientFor: string; modal: boolean
 /** The visible dialog that is transient for another Nivra window, or null. */
 export function openDialog(): DialogWindow | null {
   for (const id of visibleNivraWindows()) {
-    const properties = run('xprop', '-id', id, 'WM_TRANSIENT_FOR', '_NET_WM_STATE');
+    let properties: string;
+    try {
+      properties = run('xprop', '-id', id, 'WM_TRANSIENT_FOR', '_NET_WM_STATE');
+    } catch {
+      continue; // closed in the meantime
+    }
     const owner = /WM_TRANSIENT_FOR\(WINDOW\): window id # (0x[0-9a-f]+)/.exec(properties);
     if (owner?.[1]) return { id, transientFor: String(Number.parseInt(owner[1], 16)), modal: properties.includes('_NET_WM_STATE_MODAL') };
   }

@@ -50,6 +50,8 @@ export function dataFileIn(dataHome: string): string {
 export interface SessionOptions {
   /** Reuse this data home (e.g. to restart on the same data); the caller removes it. */
   dataHome?: string;
+  /** Save downloads here without asking (automation runs only); unset, the window asks with its save dialog. */
+  downloadFolder?: string;
   /** Let the window ask alert and confirm questions in its own dialog, as in an ordinary start. */
   windowDialogs?: boolean;
 }
@@ -74,6 +76,7 @@ export class NivraSession {
         ...process.env,
         NIVRA_ALLOW_AUTOMATION: '1',
         XDG_DATA_HOME: dataHome,
+        ...(options.downloadFolder === undefined ? {} : { NIVRA_DOWNLOAD_DIR: options.downloadFolder }),
         ...(options.windowDialogs ? { NIVRA_WINDOW_DIALOGS: '1' } : {}),
       },
       stdio: ['ignore', 'ignore', 'inherit'],
