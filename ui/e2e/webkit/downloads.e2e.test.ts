@@ -155,6 +155,7 @@ describe('downloads in the desktop save dialog (as in an ordinary start)', () =>
     // The overwrite question is a dialog of the save dialog; Return answers "Replace".
     await new Promise((r) => setTimeout(r, 1000));
     screenshotScreen('window-save-dialog-replace');
+    expect(readFileSync(existing, 'utf8')).toBe('older export');
     pressKeys(await waitForDialog(), 'Return');
     await waitForFile(existing, markdown);
     expect(modeOf(existing)).toBe('600');
