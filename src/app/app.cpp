@@ -203,6 +203,14 @@ int run(int argc, char** argv) {
     config.html_policy = csp::production;
     config.bridge_script = bridge::page_script(context->token);
     config.automation = options->automation ? shell::Automation::On : shell::Automation::Off;
+    const auto harness = automation_environment(
+        *options, [](const char* name) -> const char* { return std::getenv(name); });
+    if (harness.download_folder) {
+        config.download_folder = *harness.download_folder;
+    }
+    if (options->automation && !harness.window_dialogs) {
+        config.script_dialogs = shell::ScriptDialogs::ForWebDriver;
+    }
 
     // NIVRA_STARTUP_PROBE: the start-up benchmark's clock. The first command
     // from the page prints the wall-clock time and ends the run.

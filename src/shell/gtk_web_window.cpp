@@ -10,7 +10,10 @@
 #include "bridge/script_message.hpp"
 #include "common/callback_guard.hpp"
 #include "common/glib_ptr.hpp"
+#include "shell/download_target.hpp"
+#include "shell/downloads.hpp"
 #include "shell/identity.hpp"
+#include "shell/script_dialogs.hpp"
 #include "shell/web_window.hpp"
 #include "shell/webkit_ptr.hpp"
 
@@ -135,6 +138,10 @@ class GtkWebWindow final : public WebWindow {
             g_signal_connect(context.get(), "automation-started",
                              G_CALLBACK(&GtkWebWindow::on_automation_started), this);
         }
+        handle_downloads(
+            context.get(),
+            {config_.allowed_prefixes,
+             config_.automation == Automation::On ? config_.download_folder : std::nullopt});
 
         GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
         const std::string signal =
@@ -161,6 +168,9 @@ class GtkWebWindow final : public WebWindow {
         auto* settings = webkit_web_view_get_settings(view_);
         webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
         g_signal_connect(view_, "decide-policy", G_CALLBACK(&GtkWebWindow::on_decide_policy), this);
+        if (config_.script_dialogs == ScriptDialogs::InWindow) {
+            ask_script_dialogs_over_window(view_);
+        }
         g_signal_connect(view_, "close", G_CALLBACK(+[](WebKitWebView*, gpointer self) noexcept {
                              auto* window = static_cast<GtkWebWindow*>(self);
                              if (window->window_ != nullptr) {
@@ -194,7 +204,7 @@ class GtkWebWindow final : public WebWindow {
 
     static gboolean decide_policy(gpointer data, WebKitPolicyDecision* decision,
                                   WebKitPolicyDecisionType type) {
-        auto* self = static_cast<GtkWebWindow*>(data);
+        const auto* self = static_cast<GtkWebWindow*>(data);
         if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
             // One window only.
             webkit_policy_decision_ignore(decision);
@@ -203,13 +213,29 @@ class GtkWebWindow final : public WebWindow {
         if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
             auto* action = webkit_navigation_policy_decision_get_navigation_action(
                 WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-            auto* request = webkit_navigation_action_get_request(action);
-            if (!self->allowed(webkit_uri_request_get_uri(request))) {
+            const char* uri =
+                webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+            // The page's own blob: addresses pass only to become downloads below.
+            if (!self->allowed(uri) && !self->own_blob(uri)) {
                 webkit_policy_decision_ignore(decision);
                 return TRUE;
             }
         }
+        if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+            auto* request = webkit_response_policy_decision_get_request(
+                WEBKIT_RESPONSE_POLICY_DECISION(decision));
+            // What the page offers as a file is saved, never shown in place
+            // of the page.
+            if (self->own_blob(webkit_uri_request_get_uri(request))) {
+                webkit_policy_decision_download(decision);
+                return TRUE;
+            }
+        }
         return FALSE;
+    }
+
+    bool own_blob(const char* uri) const {
+        return uri != nullptr && is_own_blob(uri, config_.allowed_prefixes);
     }
 
     static gboolean on_message(WebKitUserContentManager*, JSCValue* value,
