@@ -14,6 +14,8 @@ export interface GenerateOptions {
   readonly contextTokens?: number;
   /** Asks the server to constrain its answer to this schema. */
   readonly jsonSchema?: JsonSchema;
+  /** Ends the request early; the call then fails with the signal's reason. */
+  readonly signal?: AbortSignal;
 }
 
 export type ProviderId = 'mock' | 'ollama';
