@@ -8,7 +8,6 @@ import { MockProvider } from '../model/mockProvider';
 import { sessionCategory } from '../model/prompts';
 import type { ModelProvider } from '../model/provider';
 import { REFLECTION_SCHEMA } from '../model/schemas';
-import { selectProvider } from '../model/selectProvider';
 import { buildSessionPrompt } from './sessionPrompt';
 
 export interface ReflectionResult {
@@ -60,14 +59,14 @@ export interface ReflectOptions {
 }
 
 /**
- * Asks the provider of the settings (or the one given) for a reflection. A
+ * Asks the provider chosen for these settings for a reflection. A
  * failure of the local model gives the placeholder reflection with an offline
  * notice; a failure of the placeholder itself goes to the caller.
  */
 export async function reflectOnNote(
   request: ReflectionRequest,
   settings: Settings,
-  provider: ModelProvider = selectProvider(settings),
+  provider: ModelProvider,
   options: ReflectOptions = {},
 ): Promise<ReflectionResult> {
   const { session, writing } = request;

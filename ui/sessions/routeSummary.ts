@@ -6,7 +6,6 @@ import type { AppData, RouteSummary, Settings } from '../document/types';
 import type { Language, TextTable } from '../i18n/languages';
 import { BASE_SYSTEM_PROMPT, languageInstruction } from '../model/prompts';
 import type { ChatMessage, ModelProvider } from '../model/provider';
-import { selectProvider } from '../model/selectProvider';
 import { localizeSessions } from './localizedSession';
 
 /** The session whose completion offers the summary. */
@@ -134,7 +133,7 @@ export interface SummaryOptions {
 export async function writeRouteSummary(
   inputs: RouteSummaryInputs,
   settings: Settings,
-  provider: ModelProvider = selectProvider(settings),
+  provider: ModelProvider,
   options: SummaryOptions = {},
 ): Promise<RouteSummary> {
   const createdAt = (options.now ?? (() => new Date()))().toISOString();
