@@ -34,7 +34,8 @@
 //                   sending time ("pulling MODEL sent=MS") for latency figures
 //
 // Control (not part of Ollama's API):
-//   PUT /_fake/scenario  {"name": "…", "delayMs": N, "lines": N, "intervalMs": N} switches the scenario
+//   PUT /_fake/scenario  {"name": "…", "delayMs": N, "lines": N, "intervalMs": N, "reply": "…"} switches the
+//                        scenario; "reply" (null to clear) is the content of every chat answer from then on
 //   GET /_fake/requests  the requests received so far: [{method, path, headers, body, at}],
 //                        `at` being the arrival time in milliseconds since the epoch
 //
@@ -55,6 +56,8 @@ const state = {
   delayMs: Number(option('delay-ms', '300')),
   lines: Number(option('lines', '1000000')),
   intervalMs: Number(option('interval-ms', '0')),
+  // The content of every chat answer when set; else the answer echoes the last message.
+  reply: undefined,
   requests: [],
 };
 
@@ -175,7 +178,7 @@ function chatAnswer(request) {
   return {
     model: request.model,
     created_at: new Date().toISOString(),
-    message: { role: 'assistant', content: `Echo: ${last?.content ?? ''}` },
+    message: { role: 'assistant', content: state.reply ?? `Echo: ${last?.content ?? ''}` },
     done_reason: 'stop',
     done: true,
     total_duration: 4883583458,
@@ -272,6 +275,7 @@ function answerControl(req, res, body) {
     state.delayMs = change.delayMs ?? state.delayMs;
     state.lines = change.lines ?? state.lines;
     state.intervalMs = change.intervalMs ?? state.intervalMs;
+    if ('reply' in change) state.reply = typeof change.reply === 'string' ? change.reply : undefined;
     return sendJson(res, 200, { scenario: state.scenario });
   }
   return sendJson(res, 404, { error: 'unknown control request' });
