@@ -155,6 +155,32 @@ describe('the sessions page in Chromium (browser mode)', () => {
     expect(await sessions.errorLine.count()).toBe(0);
   });
 
+  it('stores a note of 1 MB and an answer of several megabytes as text, and the page keeps answering', async () => {
+    const huge = `${'<i>lots</i> of words '.repeat(150_000)}<script>window.hacked = true</script>`;
+    await ollama.use({ name: 'normal', reply: JSON.stringify({ reflection: huge, selfMapItems: [] }) });
+    const { frame, page } = await app.open({ storedDocument: documentText('en', withOllama(ollama.endpoint)) });
+    const sessions = new SessionsPage(page);
+    await frame.waitUntilShown();
+    await frame.goTo('sessions');
+    const note = 'A long night. '.repeat(75_000);
+    await sessions.write(note);
+    await sessions.saveButton.click();
+    await sessions.note(0).waitFor();
+    await sessions.write('Reflect on this.');
+    await sessions.reflect(2);
+    const stored = await storedData(page);
+    expect(stored.sessionEntries.map((entry) => entry.content.length)).toEqual(['Reflect on this.'.length, note.trim().length]);
+    // The reflection is cut to 6,000 characters and shown as text.
+    expect(stored.sessionEntries[0]?.aiReflection).toBe(huge.slice(0, 6000));
+    expect(await sessions.reflectionOf(sessions.note(0)).textContent()).toBe(huge.slice(0, 6000));
+    expect(await page.locator('.note-card i, .note-card script').count()).toBe(0);
+    expect(await page.evaluate(() => (window as { hacked?: boolean }).hacked)).toBeUndefined();
+    // Still answering: another session opens at once.
+    await sessions.sessionButton('fears').click();
+    expect(await sessions.detail.locator('h3').textContent()).toBe(textsFor('en').sessions.definitions.fears.title);
+    await ollama.use({ name: 'normal', reply: null });
+  });
+
   it('stores a reflection that finishes after the user left the page in the session it was asked for', async () => {
     await ollama.use({ name: 'slow', delayMs: 1500, reply: '{"reflection":"Late but here.","selfMapItems":[]}' });
     const { frame, page } = await app.open({ storedDocument: documentText('en', withOllama(ollama.endpoint)) });

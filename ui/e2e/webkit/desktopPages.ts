@@ -23,6 +23,10 @@ export class DesktopPages {
     const elements = await this.session.findAll(css);
     const element = elements.at(index);
     if (element === undefined) throw new Error(`nothing to click at ${css} [${String(index)}]`);
+    // As a user scrolls to a button before pressing it: cards out of view are
+    // not laid out until they come into view (content-visibility).
+    await this.session.execute('arguments[0].scrollIntoView({ block: "center" });', element);
+    await this.session.afterTwoFrames();
     await this.session.click(element);
   }
 
@@ -43,9 +47,11 @@ export class DesktopPages {
     await this.session.sendKeys(element, text);
   }
 
+  /** The values of form fields, the text of anything else. */
   async texts(css: string): Promise<string[]> {
     return (await this.session.execute(
-      'return [...document.querySelectorAll(arguments[0])].map((e) => e.value ?? e.textContent);',
+      `return [...document.querySelectorAll(arguments[0])].map((e) =>
+         ['TEXTAREA', 'INPUT', 'SELECT'].includes(e.tagName) ? e.value : e.textContent);`,
       css,
     )) as string[];
   }

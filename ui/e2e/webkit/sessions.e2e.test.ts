@@ -73,8 +73,9 @@ describe('the sessions page in the desktop window', () => {
     await pages.goTo('selfmap');
     await session.waitFor('.item-card');
     expect(await pages.text('.item-card .btn-ghost')).toBe(t.selfMap.fromSession({ title: t.sessions.definitions.desires.title }));
-    await pages.type('.item-card textarea', '!');
-    await pages.until(async () => (await pages.text('.item-card textarea')).endsWith('!'), 'the edited text');
+    // Real key events; a word, since punctuation alone would leave the duplicate key as it was.
+    await pages.type('.item-card textarea', ' ja');
+    await pages.until(async () => (await pages.text('.item-card textarea')).endsWith(' ja'), 'the edited text');
     await screenshot(`desktop-selfmap-${language}`);
     const stored = await pages.stored();
     expect(stored.selfMap.items[0]).toMatchObject({ userEdited: true, sourceSessionId: 'desires' });
@@ -105,9 +106,9 @@ describe('the sessions page in the desktop window', () => {
     await pages.clickButton('.session-detail', textsFor('en').sessions.reflect);
     await pages.until(async () => (await pages.count('.note-card')) === 2, 'the second note');
     const stored = await pages.stored();
-    expect(stored.sessionEntries[0]?.aiReflection?.endsWith(
-      '\n\n(Ollama could not be reached, so this is the offline placeholder reflection. )',
-    )).toBe(true);
+    expect(stored.sessionEntries[0]?.aiReflection?.split('\n\n').at(-1)).toBe(
+      '(Ollama could not be reached, so this is the offline placeholder reflection. )',
+    );
     expect(await pages.count('.session-detail .error')).toBe(0);
   });
 
