@@ -4,7 +4,7 @@
 import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, it } from 'vitest';
 import { ChromiumApp } from '../../e2e/chromium/app';
-import { figures, removePlainTextarea, report, showPlainTextarea, startRecording, takeLatencies } from './inPage';
+import { figures, recordedCount, removePlainTextarea, report, showPlainTextarea, startRecording, takeLatencies } from './inPage';
 import { KEY_GAP_MS, KEYSTROKES, OPENINGS, median, printLines, TYPED } from './output';
 import { mapOf, routeWithNotes } from './typingDocument';
 
@@ -18,7 +18,8 @@ async function typeKeys(page: Page): Promise<number[]> {
     await page.keyboard.press(TYPED[index % TYPED.length] === ' ' ? 'Space' : (TYPED[index % TYPED.length] ?? 'a'));
     await page.waitForTimeout(KEY_GAP_MS);
   }
-  await page.waitForTimeout(100);
+  // Every keystroke's frame, however late, is counted.
+  await page.waitForFunction(`(() => { ${recordedCount} })() >= ${String(KEYSTROKES)}`, undefined, { timeout: 60_000 });
   return page.evaluate<number[]>(`(() => { ${takeLatencies} })()`);
 }
 
@@ -42,7 +43,7 @@ it('measures typing and opening in Chromium', async () => {
     for (const [target, times] of [['sessions', openings], ['home', homeOpenings]] as const) {
       await route.page.evaluate(startRecording);
       await route.frame.goTo(target);
-      await route.page.waitForTimeout(300);
+      await route.page.waitForFunction(`(() => { ${recordedCount} })() > 0`, undefined, { timeout: 60_000 });
       times.push(...(await route.page.evaluate<number[]>(`(() => { ${takeLatencies} })()`)));
     }
   }

@@ -2,14 +2,16 @@
 // desktop window alike, as plain text for `evaluate` and WebDriver.
 
 /**
- * Starts recording: for every key press (or click) the time from the event to
- * the end of the next frame (a rendering step, then a task after it).
+ * Starts recording: for every key press (or click) the time from its dispatch
+ * to the end of the next frame (a rendering step, then a task after it). The
+ * dispatch time is read in the first listener, because WebKit stamps events
+ * sent through WebDriver on another clock than \`performance.now()\`.
  */
 export const startRecording = `
   const latencies = [];
   window.__benchLatencies = latencies;
   const record = (event) => {
-    const start = event.timeStamp;
+    const start = performance.now();
     requestAnimationFrame(() => {
       const channel = new MessageChannel();
       channel.port1.onmessage = () => latencies.push(performance.now() - start);
@@ -24,6 +26,9 @@ export const startRecording = `
     document.removeEventListener('click', record, true);
   };
 `;
+
+/** How many latencies are recorded so far. */
+export const recordedCount = `return (window.__benchLatencies ?? []).length;`;
 
 /** Stops recording and hands back the latencies in milliseconds. */
 export const takeLatencies = `

@@ -3,7 +3,7 @@
 import { afterAll, beforeAll, it } from 'vitest';
 import { DesktopPages } from '../../e2e/webkit/desktopPages';
 import { NivraSession } from '../../e2e/webkit/webdriver';
-import { figures, removePlainTextarea, report, showPlainTextarea, startRecording, takeLatencies } from './inPage';
+import { figures, recordedCount, removePlainTextarea, report, showPlainTextarea, startRecording, takeLatencies } from './inPage';
 import { KEY_GAP_MS, KEYSTROKES, OPENINGS, median, printLines, TYPED } from './output';
 import { mapOf, routeWithNotes } from './typingDocument';
 
@@ -23,7 +23,11 @@ async function typeKeys(css: string): Promise<number[]> {
     await session.sendKeys(target, TYPED[index % TYPED.length] ?? 'a');
     await new Promise((r) => setTimeout(r, KEY_GAP_MS));
   }
-  await new Promise((r) => setTimeout(r, 100));
+  // Every keystroke's frame, however late, is counted.
+  const giveUp = Date.now() + 60_000;
+  while (((await session.execute(recordedCount)) as number) < KEYSTROKES && Date.now() < giveUp) {
+    await new Promise((r) => setTimeout(r, 50));
+  }
   return (await session.execute(takeLatencies)) as number[];
 }
 
@@ -44,7 +48,7 @@ it('measures typing and opening in the desktop window', async () => {
     for (const [target, times] of [['sessions', openings], ['home', homeOpenings]] as const) {
       await session.execute(startRecording);
       await pages.goTo(target);
-      await new Promise((r) => setTimeout(r, 500));
+      await pages.until(async () => ((await session.execute(recordedCount)) as number) > 0, 'the opened page', 60_000);
       times.push(...((await session.execute(takeLatencies)) as number[]));
     }
   }

@@ -225,6 +225,22 @@ describe('the sessions page in Chromium (browser mode)', () => {
     expect(await sessions.summaryCard.textContent()).toContain(t.report.sourceHeuristic);
     await screenshot('sessions-summary-de');
 
+    // Deleting the only note of a done session leaves it done; reopened, it cannot be marked again.
+    const question = new Promise<string>((resolve) => {
+      page.once('dialog', (dialog) => {
+        resolve(dialog.message());
+        void dialog.accept();
+      });
+    });
+    await sessions.note(0).locator('.btn-danger').click();
+    expect(await question).toBe(t.sessions.deleteConfirm);
+    await expect.poll(() => sessions.notes.count()).toBe(0);
+    expect(await sessions.completion.locator('.ok').count()).toBe(1);
+    await sessions.completion.getByRole('button', { name: t.sessions.reopen }).click();
+    expect(await sessions.completion.getByRole('button', { name: t.sessions.markDone }).isDisabled()).toBe(true);
+    expect(await sessions.completion.textContent()).toContain(t.sessions.markDoneHint);
+    expect(await sessions.summaryCard.count()).toBe(0);
+
     // The same document with the local model chosen.
     await ollama.use({ name: 'normal', reply: '  Eine behutsame Zusammenfassung.  ' });
     const before = (await ollama.requests()).length;
