@@ -39,6 +39,8 @@
 //                        each, before the scenario takes over again; a step is
 //                        {"content": "…"} (the model's text: JSON, prose around JSON or none),
 //                        {"status": N, "body": "…"} (an error answer), either with "delayMs": N
+//   PUT /_fake/scenario also takes "reply": "…" (null to clear), the content of every chat
+//                        answer from then on when no script step is waiting
 //   GET /_fake/requests  the requests received so far: [{method, path, headers, body, at}],
 //                        `at` being the arrival time in milliseconds since the epoch
 //   DELETE /_fake/requests  forgets them
@@ -60,6 +62,8 @@ const state = {
   delayMs: Number(option('delay-ms', '300')),
   lines: Number(option('lines', '1000000')),
   intervalMs: Number(option('interval-ms', '0')),
+  // The content of every chat answer when set; else the answer echoes the last message.
+  reply: undefined,
   requests: [],
   chatScript: [],
 };
@@ -284,7 +288,7 @@ async function answerApi(req, res, body) {
     }
     return sendJson(res, 200, INSTALLED);
   }
-  if (route === 'POST /api/chat') return sendJson(res, 200, chatAnswer(request, echo(request)));
+  if (route === 'POST /api/chat') return sendJson(res, 200, chatAnswer(request, state.reply ?? echo(request)));
   return streamPull(res, scenario, model);
 }
 
@@ -305,6 +309,7 @@ function answerControl(req, res, body) {
     state.delayMs = change.delayMs ?? state.delayMs;
     state.lines = change.lines ?? state.lines;
     state.intervalMs = change.intervalMs ?? state.intervalMs;
+    if ('reply' in change) state.reply = typeof change.reply === 'string' ? change.reply : undefined;
     return sendJson(res, 200, { scenario: state.scenario });
   }
   return sendJson(res, 404, { error: 'unknown control request' });

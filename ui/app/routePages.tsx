@@ -2,6 +2,8 @@ import type { ReactElement } from 'react';
 import type { TextTable } from '../i18n/languages';
 import { usePlatform } from '../platform/PlatformContext';
 import type { Platform } from '../platform/platform';
+import { SelfMapPage } from '../selfmap/SelfMapPage';
+import { SessionsPage } from '../sessions/SessionsPage';
 import { HomePage } from '../shell/HomePage';
 import { PageHeader } from '../shell/PageHeader';
 import type { PageProps, RoutePages } from '../shell/pageProps';
@@ -31,8 +33,8 @@ function headerOnlyPage(
 /** The page drawn for each route; it receives the route with its own name. */
 export const ROUTE_PAGES: RoutePages = {
   home: HomePage,
-  sessions: headerOnlyPage('page-grid two-columns', (t) => t.sessions),
-  selfmap: headerOnlyPage('page-narrow', (t) => t.selfMap),
+  sessions: ({ data, update, route }) => <SessionsPage data={data} update={update} sessionId={route.sessionId} />,
+  selfmap: ({ data, update, navigate }) => <SelfMapPage data={data} update={update} navigate={navigate} />,
   dialogs: headerOnlyPage('page-grid two-columns wide-left', (t) => t.dialogs),
   export: headerOnlyPage('page-narrow', (t) => t.exportView),
   settings: headerOnlyPage('page-narrow', (t, platform) => ({

@@ -126,6 +126,9 @@ export class NivraSession {
   async find(css: string): Promise<ElementRef> {
     return (await this.command('POST', '/element', { using: 'css selector', value: css })) as ElementRef;
   }
+  async findAll(css: string): Promise<ElementRef[]> {
+    return (await this.command('POST', '/elements', { using: 'css selector', value: css })) as ElementRef[];
+  }
   /** The window as PNG; call after the page has drawn (see `afterTwoFrames`). */
   async screenshot(): Promise<Buffer> {
     return Buffer.from(String(await this.command('GET', '/screenshot')), 'base64');
@@ -143,6 +146,8 @@ export class NivraSession {
   sendKeys(element: ElementRef, text: string): Promise<unknown> {
     return this.command('POST', `/element/${elementId(element)}/value`, { text });
   }
+  /** A real click on the element, as the user's pointer would do it. */
+  click(element: ElementRef): Promise<unknown> { return this.command('POST', `/element/${elementId(element)}/click`, {}); }
 
   /** Where this session's data file lives. */
   get dataFile(): string { return dataFileIn(this.dataHome); }
