@@ -11,10 +11,11 @@ export const BACKUP_MEDIA_TYPE = 'application/json';
 export const MARKDOWN_MEDIA_TYPE = 'text/markdown;charset=utf-8';
 
 /**
- * The largest file a restore reads. Backups of documents far larger than
- * years of daily use fit; a larger file is refused before it is read.
+ * The largest file a restore reads: the backup of a document of about 100 MB,
+ * twice what the save cycle is measured with, fits (pretty-printing adds
+ * about half). A larger file is refused before it is read.
  */
-export const MAX_BACKUP_BYTES = 100 * 1024 * 1024;
+export const MAX_BACKUP_BYTES = 150 * 1024 * 1024;
 
 /** Why a file is not a backup; the codes are for the code, never shown. */
 export type BackupFormatCode = 'not-json' | 'not-nivra';

@@ -21,18 +21,28 @@ const PROTOTYPE_KEYS: ReadonlySet<string> = new Set(['__proto__', 'constructor',
  * exhaust the stack.
  */
 export function checkBackupTree(root: unknown): boolean {
-  const pending: { value: unknown; depth: number }[] = [{ value: root, depth: 1 }];
-  for (let next = pending.pop(); next !== undefined; next = pending.pop()) {
-    const { value, depth } = next;
-    if (typeof value !== 'object' || value === null) continue;
+  // Two parallel stacks of objects still to visit and their depths; only
+  // objects and lists are pushed, as nothing else can nest.
+  const values: object[] = [];
+  const depths: number[] = [];
+  const visit = (value: unknown, depth: number) => {
+    if (typeof value === 'object' && value !== null) {
+      values.push(value);
+      depths.push(depth);
+    }
+  };
+  visit(root, 1);
+  while (values.length > 0) {
+    const value = values.pop() as object;
+    const depth = depths.pop() as number;
     if (depth > MAX_BACKUP_DEPTH) return false;
     if (Array.isArray(value)) {
-      for (const element of value as unknown[]) pending.push({ value: element, depth: depth + 1 });
+      for (const element of value as unknown[]) visit(element, depth + 1);
       continue;
     }
-    for (const key of Object.keys(value)) {
+    for (const key in value) {
       if (PROTOTYPE_KEYS.has(key)) return false;
-      pending.push({ value: (value as Record<string, unknown>)[key], depth: depth + 1 });
+      visit((value as Record<string, unknown>)[key], depth + 1);
     }
   }
   return true;
