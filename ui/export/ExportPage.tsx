@@ -8,7 +8,7 @@ import { PageHeader } from '../shell/PageHeader';
 import { useTexts } from '../shell/texts';
 import { BACKUP_MEDIA_TYPE, backupFileName, buildBackup, MARKDOWN_MEDIA_TYPE, markdownFileName } from './backup';
 import { buildMarkdownExport } from './markdown';
-import { restoreBackup, type RestoreLine } from './restore';
+import { restoreBackup, restoreLine, type RestoreOutcome } from './restore';
 
 export interface ExportPlatform {
   readonly confirm: (question: string) => boolean | Promise<boolean>;
@@ -25,7 +25,7 @@ export interface ExportPageProps {
 export function ExportPage({ data, update, platform }: ExportPageProps) {
   const texts = useTexts();
   const t = texts.exportView;
-  const [line, setLine] = useState<RestoreLine>(undefined);
+  const [outcome, setOutcome] = useState<RestoreOutcome>(undefined);
   // Only the newest attempt may write the result line.
   const attempts = useRef(0);
   const markdownHeadingId = useId();
@@ -33,6 +33,7 @@ export function ExportPage({ data, update, platform }: ExportPageProps) {
   // changes; the download saves exactly what the preview shows.
   const markdown = useMemo(() => buildMarkdownExport(data, texts), [data, texts]);
 
+  const line = outcome && restoreLine(outcome, t);
   const downloadBackup = () => {
     const now = new Date();
     platform.offerDownload(backupFileName(now), buildBackup(data, now), BACKUP_MEDIA_TYPE);
@@ -41,7 +42,7 @@ export function ExportPage({ data, update, platform }: ExportPageProps) {
     platform.offerDownload(markdownFileName(new Date()), markdown, MARKDOWN_MEDIA_TYPE);
   };
   const restore = (event: ChangeEvent<HTMLInputElement>) => {
-    setLine(undefined);
+    setOutcome(undefined);
     attempts.current += 1;
     const file = event.target.files?.[0];
     // Emptied at once, so that choosing the same file again starts a new attempt.
@@ -55,8 +56,8 @@ export function ExportPage({ data, update, platform }: ExportPageProps) {
       },
     };
     const attempt = attempts.current;
-    void restoreBackup(file, steps, t).then((result) => {
-      if (attempt === attempts.current) setLine(result);
+    void restoreBackup(file, steps, t.restoreConfirm).then((result) => {
+      if (attempt === attempts.current) setOutcome(result);
     });
   };
 

@@ -3,16 +3,22 @@ import { defaultAppData } from '../document/defaults';
 import { FIXED_NOW } from '../document/testFixtures';
 import { en } from '../i18n/en';
 import { buildBackup, MAX_BACKUP_BYTES } from './backup';
-import { restoreBackup } from './restore';
+import { restoreBackup, restoreLine, type RestoreOutcome } from './restore';
 
 const texts = en.exportView;
 const backup = buildBackup({ ...defaultAppData(FIXED_NOW, 'ru'), sessionEntries: [] }, FIXED_NOW);
+
+/** The result line as the page shows it. */
+function shown(outcome: RestoreOutcome) {
+  return outcome && restoreLine(outcome, texts);
+}
 
 function attempt(text: string | Error, { size = 100, answer = true } = {}) {
   const confirm = vi.fn(() => answer);
   const replace = vi.fn();
   const readText = () => (text instanceof Error ? Promise.reject(text) : Promise.resolve(text));
-  return { result: restoreBackup({ size }, { readText, confirm, replace }, texts), confirm, replace };
+  const result = restoreBackup({ size }, { readText, confirm, replace }, texts.restoreConfirm).then(shown);
+  return { result, confirm, replace };
 }
 
 describe('restoreBackup', () => {
@@ -46,8 +52,8 @@ describe('restoreBackup', () => {
   it('refuses a file above the size limit without reading it', async () => {
     const readText = vi.fn(() => Promise.resolve(backup));
     const confirm = vi.fn(() => true);
-    const line = await restoreBackup({ size: MAX_BACKUP_BYTES + 1 }, { readText, confirm, replace: vi.fn() }, texts);
-    expect(line).toEqual({ tone: 'error', text: 'This file is not a Nivra backup.' });
+    const outcome = await restoreBackup({ size: MAX_BACKUP_BYTES + 1 }, { readText, confirm, replace: vi.fn() }, texts.restoreConfirm);
+    expect(shown(outcome)).toEqual({ tone: 'error', text: 'This file is not a Nivra backup.' });
     expect(readText).not.toHaveBeenCalled();
     expect(confirm).not.toHaveBeenCalled();
   });

@@ -6,8 +6,27 @@ import type { TextTable } from '../i18n/languages';
 import { failureMessage } from '../model/provider';
 import { BackupFormatError, MAX_BACKUP_BYTES, readBackup } from './backup';
 
-/** The result line of a restore attempt; none after a cancelled question. */
-export type RestoreLine = { readonly tone: 'ok' | 'error'; readonly text: string } | undefined;
+/**
+ * How a restore attempt ended; none after a cancelled question. The line is
+ * drawn from it in the language shown at the time, which a restored document
+ * may just have changed.
+ */
+export type RestoreOutcome =
+  | { readonly kind: 'restored' }
+  | { readonly kind: 'notBackup' }
+  | { readonly kind: 'failed'; readonly message: string }
+  | undefined;
+
+export function restoreLine(outcome: NonNullable<RestoreOutcome>, texts: TextTable['exportView']) {
+  switch (outcome.kind) {
+    case 'restored':
+      return { tone: 'ok', text: texts.restored } as const;
+    case 'notBackup':
+      return { tone: 'error', text: texts.restoreNotBackup } as const;
+    case 'failed':
+      return { tone: 'error', text: outcome.message } as const;
+  }
+}
 
 export interface RestoreSteps {
   readonly readText: () => Promise<string>;
@@ -19,18 +38,17 @@ export interface RestoreSteps {
 export async function restoreBackup(
   file: { readonly size: number },
   steps: RestoreSteps,
-  texts: TextTable['exportView'],
-): Promise<RestoreLine> {
+  question: string,
+): Promise<RestoreOutcome> {
   let data: AppData;
   try {
     // A file this large is no backup of ours; reading it would only stall the page.
     if (file.size > MAX_BACKUP_BYTES) throw new BackupFormatError('not-nivra');
     data = readBackup(await steps.readText());
   } catch (failure) {
-    const text = failure instanceof BackupFormatError ? texts.restoreNotBackup : failureMessage(failure);
-    return { tone: 'error', text };
+    return failure instanceof BackupFormatError ? { kind: 'notBackup' } : { kind: 'failed', message: failureMessage(failure) };
   }
-  if (!(await steps.confirm(texts.restoreConfirm))) return undefined;
+  if (!(await steps.confirm(question))) return undefined;
   steps.replace(data);
-  return { tone: 'ok', text: texts.restored };
+  return { kind: 'restored' };
 }

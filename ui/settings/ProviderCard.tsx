@@ -64,7 +64,7 @@ export function ProviderCard({ settings, desktop, change }: ProviderCardProps) {
         )}
       </Field>
       {entry ? (
-        <p className="muted">{t.modelNote({ note: t.modelNotes[entry.note], tag: entry.tag })}</p>
+        <p className="muted model-note">{t.modelNote({ note: t.modelNotes[entry.note], tag: entry.tag })}</p>
       ) : (
         <Field label={t.modelTagLabel}>
           {(id) => (

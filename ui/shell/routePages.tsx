@@ -2,6 +2,10 @@ import type { ComponentType } from 'react';
 import type { AppData, DocumentUpdate } from '../document/types';
 import type { TextTable } from '../i18n/languages';
 import { hasDesktopHost } from '../page/host';
+import { clearAppData } from '../document/persistence';
+import { ExportPage } from '../export/ExportPage';
+import { offerDownload } from '../export/offerDownload';
+import { SettingsPage } from '../settings/SettingsPage';
 import { HomePage } from './HomePage';
 import { PageHeader } from './PageHeader';
 import type { Route } from './routes';
@@ -38,9 +42,14 @@ export const ROUTE_PAGES: Readonly<Record<Route, ComponentType<PageProps>>> = {
   sessions: headerOnlyPage('page-grid two-columns', (t) => t.sessions),
   selfmap: headerOnlyPage('page-narrow', (t) => t.selfMap),
   dialogs: headerOnlyPage('page-grid two-columns wide-left', (t) => t.dialogs),
-  export: headerOnlyPage('page-narrow', (t) => t.exportView),
-  settings: headerOnlyPage('page-narrow', (t) => ({
-    ...t.settings,
-    lead: hasDesktopHost() ? t.settings.leadEncrypted : t.settings.leadBrowser,
-  })),
+  export: ({ data, setData }) => (
+    <ExportPage data={data} update={setData} platform={{ confirm: (q) => window.confirm(q), offerDownload, readFileAsText: (file) => file.text() }} />
+  ),
+  settings: ({ data, setData }) => (
+    <SettingsPage
+      data={data}
+      update={setData}
+      platform={{ mode: hasDesktopHost() ? 'desktop' : 'browser', confirm: (q) => window.confirm(q), clearData: () => clearAppData() }}
+    />
+  ),
 };
