@@ -6,7 +6,7 @@ export function PromiseCard() {
   return (
     <Card className="stack" data-card="promise">
       <h3>{t.promiseTitle}</h3>
-      <ul>
+      <ul className="promise-list">
         {t.promise.map((line) => (
           <li key={line}>{line}</li>
         ))}

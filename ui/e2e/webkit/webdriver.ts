@@ -116,6 +116,32 @@ export class NivraSession {
   async find(css: string): Promise<ElementRef> {
     return (await this.command('POST', '/element', { using: 'css selector', value: css })) as ElementRef;
   }
+  /** Clicks the first element matching the selector, as a user would. */
+  async click(css: string): Promise<void> {
+    await this.command('POST', `/element/${elementId(await this.find(css))}/click`, {});
+  }
+  /** Empties a text field and types the text into it key by key. */
+  async typeInto(css: string, text: string): Promise<void> {
+    const id = elementId(await this.find(css));
+    await this.command('POST', `/element/${id}/clear`, {});
+    await this.command('POST', `/element/${id}/value`, { text });
+  }
+  /** The text of the open modal question (alert, confirm), through the W3C user-prompt commands. */
+  async alertText(): Promise<string> { return String(await this.command('GET', '/alert/text')); }
+  async acceptAlert(): Promise<void> { await this.command('POST', '/alert/accept', {}); }
+  async dismissAlert(): Promise<void> { await this.command('POST', '/alert/dismiss', {}); }
+  /** Waits for a modal question to open and answers the text it asked. */
+  async waitForAlert(timeoutMs = 10_000): Promise<string> {
+    const giveUp = Date.now() + timeoutMs;
+    for (;;) {
+      try {
+        return await this.alertText();
+      } catch (error) {
+        if (Date.now() >= giveUp) throw error;
+      }
+      await new Promise((r) => setTimeout(r, 50));
+    }
+  }
   /** The window as PNG; call after the page has drawn (see `afterTwoFrames`). */
   async screenshot(): Promise<Buffer> {
     return Buffer.from(String(await this.command('GET', '/screenshot')), 'base64');
@@ -158,6 +184,13 @@ export class NivraSession {
       await new Promise((r) => setTimeout(r, 50));
     }
   }
+}
+
+/** The W3C element reference's id, whatever the key it comes under. */
+function elementId(element: ElementRef): string {
+  const id = Object.values(element)[0];
+  if (id === undefined) throw new WebDriverError('The driver returned an element without an id.');
+  return id;
 }
 
 async function send(base: string, method: string, path: string, body?: unknown): Promise<unknown> {
