@@ -4,7 +4,7 @@
 #include <array>
 
 #include "common/trim.hpp"
-#include "ollama/url_reader.hpp"
+#include "url/url_reader.hpp"
 
 namespace nivra::ollama {
 namespace {

@@ -2,6 +2,7 @@
 // against plain JSON.parse / JSON.stringify of the same text in the same run.
 
 import { loadAppData, saveAppData } from '../document/persistence';
+import { readDocumentLists } from '../document/readers/documentLists';
 import type { StorageBackend } from '../document/storage';
 import { makeDocument } from './makeDocument';
 
@@ -35,7 +36,7 @@ async function measure(label: string, megabytes: number, rounds: number): Promis
   const text = JSON.stringify(makeDocument(megabytes * 1_000_000, NOW));
   const backend = backendHolding(text);
   const data = await loadAppData({ backend, now: NOW });
-  const times = { parse: [] as number[], load: [] as number[], stringify: [] as number[], save: [] as number[] };
+  const times = { parse: [] as number[], load: [] as number[], stringify: [] as number[], save: [] as number[], readers: [] as number[] };
   for (let round = 0; round < rounds; round += 1) {
     // Alternate the order so that neither side always runs on a warmer heap.
     const pairs: [keyof typeof times, () => unknown][] = [
@@ -43,14 +44,16 @@ async function measure(label: string, megabytes: number, rounds: number): Promis
       ['load', () => loadAppData({ backend, now: NOW })],
       ['stringify', () => JSON.stringify(data)],
       ['save', () => saveAppData(data, backend)],
+      ['readers', () => readDocumentLists(data, NOW.toISOString())],
     ];
     for (const [name, run] of round % 2 === 0 ? pairs : pairs.reverse()) times[name].push(await timed(run));
   }
-  const [parse, load, stringify, save] = [times.parse, times.load, times.stringify, times.save].map(median) as [number, number, number, number];
+  const [parse, load, stringify, save, readers] = [times.parse, times.load, times.stringify, times.save, times.readers].map(median) as [number, number, number, number, number];
   const ms = (value: number) => `${value.toFixed(1)} ms`;
   const purged = data.dialogs.filter((dialog) => dialog.messagesPurgedAt !== undefined).length;
   console.log(`${label}: ${(text.length / 1_000_000).toFixed(1)} MB, ${data.dialogs.length} dialogs (${purged} purged at load), median of ${rounds}`);
   console.log(`  load ${ms(load)} vs JSON.parse ${ms(parse)}: ${(load / parse).toFixed(2)}x (goal <= 2x)`);
+  console.log(`  of the load, the element readers take ${ms(readers)} (${((readers / load) * 100).toFixed(0)}%)`);
   console.log(`  save ${ms(save)} vs JSON.stringify ${ms(stringify)}: ${(save / stringify).toFixed(2)}x (goal <= 1.2x)`);
   if (backend.written !== JSON.stringify(data)) console.log('  (the saved text is not the serialised document!)');
 }

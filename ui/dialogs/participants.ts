@@ -1,23 +1,10 @@
 // Participants of an imported dialog: ids derived from names, so that the
 // same person written in another letter case or punctuation stays one.
 
+import { participantIdFor, UNKNOWN_PARTICIPANT_NAME } from '../document/ids';
 import type { Participant } from '../document/types';
 
-const NOT_LETTER_OR_NUMBER = /[^\p{L}\p{N}]+/gu;
-const EDGE_UNDERSCORES = /^_+|_+$/g;
-const SLUG_LENGTH = 48;
-
-export const UNKNOWN_PARTICIPANT_NAME = 'Unknown';
-
-/** "p_" and a slug of the name: "Anna K." gives "p_anna_k", "!!!" gives "p_unknown". */
-export function participantIdFor(name: string): string {
-  const slug = name
-    .toLowerCase()
-    .replace(NOT_LETTER_OR_NUMBER, '_')
-    .replace(EDGE_UNDERSCORES, '')
-    .slice(0, SLUG_LENGTH);
-  return `p_${slug === '' ? 'unknown' : slug}`;
-}
+export { participantIdFor, UNKNOWN_PARTICIPANT_NAME } from '../document/ids';
 
 /** "Person A" … "Person Z" for positions 0 to 25, then "Person 27", "Person 28", … */
 export function defaultAnonymizedName(position: number): string {

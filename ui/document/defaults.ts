@@ -1,7 +1,7 @@
 // Fresh settings and a fresh document.
 
 import { detectLanguage, type Language } from '../i18n/detectLanguage';
-import { DEFAULT_MODEL_TAG } from '../model/catalog';
+import { DEFAULT_MODEL_TAG } from './modelTags';
 import { builtInSessions } from './sessions';
 import { SCHEMA_VERSION, type AppData, type Settings } from './types';
 

@@ -36,3 +36,21 @@ export function makeId(prefix: IdPrefix, source: RandomSource | undefined = plat
   const suffix = typeof source?.randomUUID === 'function' ? source.randomUUID() : fallbackIdSuffix(source);
   return `${prefix}_${suffix}`;
 }
+
+// Participant ids are derived from names, so that the same person written in
+// another letter case or punctuation stays one.
+const NOT_LETTER_OR_NUMBER = /[^\p{L}\p{N}]+/gu;
+const EDGE_UNDERSCORES = /^_+|_+$/g;
+const SLUG_LENGTH = 48;
+
+export const UNKNOWN_PARTICIPANT_NAME = 'Unknown';
+
+/** "p_" and a slug of the name: "Anna K." gives "p_anna_k", "!!!" gives "p_unknown". */
+export function participantIdFor(name: string): string {
+  const slug = name
+    .toLowerCase()
+    .replace(NOT_LETTER_OR_NUMBER, '_')
+    .replace(EDGE_UNDERSCORES, '')
+    .slice(0, SLUG_LENGTH);
+  return `p_${slug === '' ? 'unknown' : slug}`;
+}

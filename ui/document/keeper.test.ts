@@ -1,10 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { setDesktopHostForTests } from '../page/host';
 import { defaultAppData } from './defaults';
-import { DocumentKeeper, SAVE_DELAY_MS, type DocumentState } from './keeper';
-import type { PageLifecycle } from './pageLifecycle';
+import { DocumentKeeper, SAVE_DELAY_MS, type DocumentState, type PageLifecycle } from './keeper';
 import { loadAppData, saveAppData } from './persistence';
-import { LOCAL_STORAGE_KEY } from './storage';
 import { MemoryBackend } from './testBackends';
 import { FIXED_NOW } from './testFixtures';
 import type { AppData } from './types';
@@ -169,6 +166,7 @@ describe('DocumentKeeper', () => {
     const keeper = new DocumentKeeper({
       // eslint-disable-next-line @typescript-eslint/prefer-promise-reject-errors
       load: () => Promise.reject('The keyring is locked.'),
+      save: () => Promise.resolve(),
       lifecycle: new FakePage(),
     });
     keeper.start();
@@ -205,35 +203,21 @@ describe('DocumentKeeper', () => {
     expect(page.listeners.size).toBe(0);
   });
 
-  it('in desktop mode moves a browser copy in through the host and saves every change there', async () => {
-    const commands: string[] = [];
-    let dataFile: string | null = null;
-    setDesktopHostForTests({
-      invoke: (command, args) => {
-        commands.push(command);
-        if (command === 'save_data') dataFile = (args as { json: string }).json;
-        return Promise.resolve(command === 'load_data' ? dataFile : null);
-      },
-      listen: () => () => undefined,
+  it('in desktop mode moves a browser copy in and saves every change to the encrypted store', async () => {
+    const encrypted = new MemoryBackend('encrypted');
+    const browserCopy = new MemoryBackend('browser', JSON.stringify({ version: 2, settings: { provider: 'ollama' } }));
+    const keeper = new DocumentKeeper({
+      load: () => loadAppData({ backend: encrypted, browserCopy, now: FIXED_NOW }),
+      save: (data) => saveAppData(data, encrypted),
+      lifecycle: new FakePage(),
     });
-    const browserCopy = new Map([[LOCAL_STORAGE_KEY, JSON.stringify({ version: 2, settings: { provider: 'ollama' } })]]);
-    vi.stubGlobal('localStorage', {
-      getItem: (key: string) => browserCopy.get(key) ?? null,
-      removeItem: (key: string) => browserCopy.delete(key),
-    });
-    try {
-      const keeper = new DocumentKeeper({ lifecycle: new FakePage() });
-      keeper.start();
-      await vi.advanceTimersByTimeAsync(0);
-      expect(readyData(keeper.state)?.settings.provider).toBe('ollama');
-      expect(browserCopy.size).toBe(0);
-      keeper.setData(rename('mock'));
-      await vi.advanceTimersByTimeAsync(SAVE_DELAY_MS);
-      expect(commands).toEqual(['load_data', 'save_data', 'save_data']);
-      expect(dataFile).toBe(JSON.stringify(readyData(keeper.state)));
-    } finally {
-      setDesktopHostForTests(undefined);
-      vi.unstubAllGlobals();
-    }
+    keeper.start();
+    await vi.advanceTimersByTimeAsync(0);
+    expect(readyData(keeper.state)?.settings.provider).toBe('ollama');
+    expect(browserCopy.text).toBeUndefined();
+    keeper.setData(rename('mock'));
+    await vi.advanceTimersByTimeAsync(SAVE_DELAY_MS);
+    expect(encrypted.calls).toEqual(['load', 'save', 'save']);
+    expect(encrypted.text).toBe(JSON.stringify(readyData(keeper.state)));
   });
 });

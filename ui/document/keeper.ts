@@ -1,11 +1,9 @@
 // Owns the in-memory document for the whole run: loads it once, applies
 // updates, and writes the whole document 300 ms after the last change, or at
 // once when the page is hidden. Framework-free; React reads it through
-// `subscribe`/`getSnapshot` (see useDocument.ts).
+// `subscribe`/`getSnapshot` (see app/useDocument.ts).
 
-import { failureMessage } from '../model/provider';
-import { browserPageLifecycle, type PageLifecycle } from './pageLifecycle';
-import { loadAppData, saveAppData } from './persistence';
+import { failureMessage } from '../common/failure';
 import type { AppData, DocumentUpdate } from './types';
 
 export const SAVE_DELAY_MS = 300;
@@ -17,10 +15,17 @@ export type DocumentState =
   /** The load failed; nothing is applied or saved for the rest of the run. */
   | { readonly status: 'error'; readonly message: string };
 
+/** The page notifications after which pending changes must be written at once. */
+export interface PageLifecycle {
+  /** Calls `listener` when the page is hidden or goes away; returns the unsubscribe. */
+  onHide(listener: () => void): () => void;
+}
+
+/** Where the keeper loads from and saves to, and when the page goes away. */
 export interface KeeperDependencies {
-  readonly load?: () => Promise<AppData>;
-  readonly save?: (data: AppData) => Promise<void>;
-  readonly lifecycle?: PageLifecycle;
+  readonly load: () => Promise<AppData>;
+  readonly save: (data: AppData) => Promise<void>;
+  readonly lifecycle: PageLifecycle;
 }
 
 export class DocumentKeeper {
@@ -42,10 +47,10 @@ export class DocumentKeeper {
   private heldLoadResult: DocumentState | undefined;
   private stopListening: (() => void) | undefined;
 
-  constructor(dependencies: KeeperDependencies = {}) {
-    this.load = dependencies.load ?? (() => loadAppData());
-    this.save = dependencies.save ?? ((data) => saveAppData(data));
-    this.lifecycle = dependencies.lifecycle ?? browserPageLifecycle;
+  constructor(dependencies: KeeperDependencies) {
+    this.load = dependencies.load;
+    this.save = dependencies.save;
+    this.lifecycle = dependencies.lifecycle;
   }
 
   get state(): DocumentState {

@@ -74,8 +74,8 @@ describe('normalizeAppData', () => {
     expect(data).toEqual(defaults());
   });
 
-  it('keeps list contents as stored and mends a self map without items', () => {
-    const entries = [{ id: 'entry_1', anything: true }];
+  it('keeps well-formed lists as stored and mends a self map without items', () => {
+    const entries = [{ id: 'entry_1', sessionId: 'fears', content: 'x', createdAt: 'a', updatedAt: 'a', anything: true }];
     const data = normalize({ version: 2, sessionEntries: entries, selfMap: { updatedAt: 'then', note: 1 } });
     expect(data.sessionEntries).toBe(entries);
     expect(data.selfMap).toEqual({ updatedAt: 'then', note: 1, items: [] });
@@ -106,6 +106,7 @@ describe('schema versions', () => {
 });
 
 describe('migration from version 1', () => {
+  const keptQuote = { messageId: 'msg_9', index: 9, participantId: 'p_ben', text: 'Kept' };
   const migrationCases: [string, Record<string, unknown>, Partial<AppData>][] = [
     [
       'adds an empty completion map',
@@ -139,13 +140,13 @@ describe('migration from version 1', () => {
     ],
     [
       'keeps a source and quotes the report already has',
-      { dialogReports: [version1Report({ source: 'llm', evidenceQuotes: { x: 1 } })] },
-      { dialogReports: [{ ...report(), source: 'llm', evidenceQuotes: { x: 1 } } as never] },
+      { dialogReports: [version1Report({ source: 'llm', evidenceQuotes: { msg_9: keptQuote } })] },
+      { dialogReports: [report({ source: 'llm', evidenceQuotes: { msg_9: keptQuote } })] },
     ],
     [
-      'leaves entries that are not reports alone',
+      'leaves entries that are not reports to the readers, which drop them',
       { dialogReports: [null, 'x'] },
-      { dialogReports: [null, 'x'] as never },
+      { dialogReports: [] },
     ],
   ];
 

@@ -4,6 +4,7 @@
 import { isJsonObject, type JsonObject } from './json';
 import { defaultAppData } from './defaults';
 import { migrations } from './migrations';
+import { readDocumentLists } from './readers/documentLists';
 import { mergeSettings } from './settings';
 import { builtInSessions } from './sessions';
 import { SCHEMA_VERSION, type AppData, type SelfMap } from './types';
@@ -43,8 +44,8 @@ function migrate(document: JsonObject): JsonObject {
   return current;
 }
 
-// Lists and maps are taken as stored; only a value of the wrong kind, which
-// every screen would trip over, is replaced by the empty default.
+// A list or map of the wrong kind, which every screen would trip over, is
+// replaced by the empty default; the elements of lists are read afterwards.
 function storedList<T>(value: unknown, fallback: readonly T[]): readonly T[] {
   return Array.isArray(value) ? (value as T[]) : fallback;
 }
@@ -68,11 +69,13 @@ function storedSelfMap(value: unknown, fallback: SelfMap): SelfMap {
  * value that is not an object gives the default document; a document of a
  * newer or unknown schema fails with a `DocumentVersionError` and nothing of
  * it is changed. `routeSummary` and unknown top-level keys pass through.
+ * Elements of the lists are read by `readDocumentLists`; a record without a
+ * creation time is given the time the defaults were made.
  */
 export function normalizeAppData(parsed: unknown, defaults: AppData = defaultAppData()): AppData {
   if (!isJsonObject(parsed)) return defaults;
   const document = migrate({ ...parsed });
-  return {
+  const data: AppData = {
     ...defaults,
     ...document,
     version: SCHEMA_VERSION,
@@ -84,4 +87,5 @@ export function normalizeAppData(parsed: unknown, defaults: AppData = defaultApp
     dialogReports: storedList(document.dialogReports, defaults.dialogReports),
     settings: mergeSettings(defaults.settings, document.settings),
   };
+  return readDocumentLists(data, defaults.selfMap.updatedAt);
 }

@@ -1,18 +1,18 @@
 // Loading, saving and clearing the whole document through a storage backend.
 
 import type { Language } from '../i18n/detectLanguage';
-import { failureMessage } from '../model/provider';
+import { failureMessage } from '../common/failure';
 import { defaultAppData } from './defaults';
 import { normalizeAppData } from './normalize';
 import { purgeExpiredDialogMessages } from './purge';
-import { browserBackend, selectStorageBackend, type StorageBackend } from './storage';
+import type { StorageBackend } from './storage';
 import type { AppData } from './types';
 
 export interface StorageOptions {
-  /** The backend to use; the one of the page's mode when not given. */
-  readonly backend?: StorageBackend;
-  /** Where a run without the desktop host left its copy of the document. */
-  readonly browserCopy?: StorageBackend;
+  /** The backend of the page's mode. */
+  readonly backend: StorageBackend;
+  /** Where a run without the desktop host left its copy of the document; desktop mode only. */
+  readonly browserCopy?: StorageBackend | undefined;
   readonly now?: Date;
 }
 
@@ -30,11 +30,11 @@ function parseDocumentText(text: string): unknown {
  * is moved into the encrypted store; the copy is removed only after the
  * encrypted save succeeded. Any failure rejects and nothing is written.
  */
-export async function loadAppData(options: StorageOptions = {}): Promise<AppData> {
-  const { backend = selectStorageBackend(), browserCopy = browserBackend, now = new Date() } = options;
+export async function loadAppData(options: StorageOptions): Promise<AppData> {
+  const { backend, browserCopy, now = new Date() } = options;
   let text = await backend.load();
   let movingBrowserCopy = false;
-  if (text === undefined && backend.kind === 'encrypted') {
+  if (text === undefined && backend.kind === 'encrypted' && browserCopy) {
     text = await browserCopy.load();
     movingBrowserCopy = text !== undefined;
   }
@@ -42,13 +42,13 @@ export async function loadAppData(options: StorageOptions = {}): Promise<AppData
   const data = purgeExpiredDialogMessages(normalizeAppData(parseDocumentText(text), defaultAppData(now)), now);
   if (movingBrowserCopy) {
     await saveAppData(data, backend);
-    await browserCopy.clear();
+    await browserCopy?.clear();
   }
   return data;
 }
 
 /** Stores the document as one compact JSON text. */
-export async function saveAppData(data: AppData, backend: StorageBackend = selectStorageBackend()): Promise<void> {
+export async function saveAppData(data: AppData, backend: StorageBackend): Promise<void> {
   // The text is made and handed over before the first await, so saves reach
   // the backend in the order they were asked for.
   await backend.save(JSON.stringify(data));
@@ -58,9 +58,9 @@ export async function saveAppData(data: AppData, backend: StorageBackend = selec
  * Removes all stored data, in desktop mode also any copy left in local
  * storage, and returns a new document for the caller to put in place.
  */
-export async function clearAppData(options: StorageOptions & { readonly language?: Language } = {}): Promise<AppData> {
-  const { backend = selectStorageBackend(), browserCopy = browserBackend, now = new Date(), language } = options;
+export async function clearAppData(options: StorageOptions & { readonly language?: Language }): Promise<AppData> {
+  const { backend, browserCopy, now = new Date(), language } = options;
   await backend.clear();
-  if (backend.kind === 'encrypted') await browserCopy.clear();
+  if (backend.kind === 'encrypted') await browserCopy?.clear();
   return defaultAppData(now, language);
 }

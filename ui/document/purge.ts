@@ -1,15 +1,12 @@
 // The retention rule: messages of dialogs older than the retention period are
 // removed at start. Reports keep their evidence quotes.
 
-import { isJsonObject } from './json';
 import type { AppData, DialogImport } from './types';
 
 const DAY_MS = 86_400_000;
 
 function isExpired(dialog: DialogImport, retentionMs: number, now: Date): boolean {
-  // Stored documents are not checked element by element, so look before reading.
-  if (!isJsonObject(dialog) || dialog.messagesPurgedAt !== undefined) return false;
-  if (!Array.isArray(dialog.parsedMessages) || dialog.parsedMessages.length === 0) return false;
+  if (dialog.messagesPurgedAt !== undefined || dialog.parsedMessages.length === 0) return false;
   const createdAt = Date.parse(dialog.createdAt);
   // An unreadable import time never counts as old: the messages would be lost on a guess.
   if (Number.isNaN(createdAt)) return false;

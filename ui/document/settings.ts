@@ -1,7 +1,7 @@
 // Stored settings over the defaults, one key at a time.
 
 import { isLanguage } from '../i18n/detectLanguage';
-import { DEFAULT_MODEL_TAG, RETIRED_MODEL_TAGS } from '../model/catalog';
+import { DEFAULT_MODEL_TAG, RETIRED_MODEL_TAGS } from './modelTags';
 import { isJsonObject } from './json';
 import type { Settings } from './types';
 

@@ -1,6 +1,7 @@
 // Small documents shared by the tests of this folder.
 
-import type { DialogImport, DialogReport, ParsedMessage } from './types';
+import { expect } from 'vitest';
+import type { AppData, DialogImport, DialogReport, ParsedMessage } from './types';
 
 export const FIXED_NOW = new Date('2026-03-01T10:00:00.000Z');
 
@@ -50,4 +51,16 @@ export function report(overrides: Partial<DialogReport> = {}): DialogReport {
 export function version1Report(overrides: Record<string, unknown> = {}): Record<string, unknown> {
   const stored = Object.entries(report()).filter(([key]) => key !== 'source' && key !== 'evidenceQuotes');
   return { ...Object.fromEntries(stored), ...overrides };
+}
+
+/** A table row for a document update: the document before, the update, and what changes or `'unchanged'`. */
+export type UpdateCase = [label: string, before: AppData, update: (data: AppData) => AppData, after: Partial<AppData> | 'unchanged'];
+
+/** Runs one row: the update leaves its input alone and gives the same document when nothing changes. */
+export function checkUpdate(...[, before, update, after]: UpdateCase): void {
+  const snapshot = JSON.stringify(before);
+  const result = update(before);
+  if (after === 'unchanged') expect(result).toBe(before);
+  else expect(result).toStrictEqual({ ...before, ...after });
+  expect(JSON.stringify(before)).toBe(snapshot);
 }

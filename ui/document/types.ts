@@ -94,7 +94,8 @@ export interface RouteSummary {
 
 // ---- Imported dialogs ----
 
-export type DialogSourceType = 'telegram_json' | 'whatsapp_txt' | 'plain_text' | 'manual_paste';
+export const DIALOG_SOURCE_TYPES = ['telegram_json', 'whatsapp_txt', 'plain_text', 'manual_paste'] as const;
+export type DialogSourceType = (typeof DIALOG_SOURCE_TYPES)[number];
 
 export interface Participant {
   /** "p_" followed by a slug of the name; unique within the dialog. */
@@ -115,7 +116,8 @@ export interface ParsedMessage {
   readonly sourceLine: number;
 }
 
-export type RedactionKind = 'email' | 'link' | 'iban' | 'address' | 'phone';
+export const REDACTION_KINDS = ['email', 'link', 'iban', 'address', 'phone'] as const;
+export type RedactionKind = (typeof REDACTION_KINDS)[number];
 
 /** Replacements per kind, in the order the kinds were first found. */
 export type RedactionCounts = Readonly<Partial<Record<RedactionKind, number>>>;
@@ -140,6 +142,10 @@ export interface DialogImport {
 }
 
 // ---- Dialog reports ----
+
+/** Written by the local model, or by the offline heuristics. */
+export const REPORT_SOURCES = ['llm', 'heuristic'] as const;
+export type ReportSource = (typeof REPORT_SOURCES)[number];
 
 export const DIALOG_FOCUS_KEYS = [
   'conflict',
@@ -224,7 +230,7 @@ export interface DialogReport {
   readonly openQuestions: readonly string[];
   readonly possibleSelfMapItems: readonly SelfMapSuggestion[];
   readonly createdAt: Timestamp;
-  readonly source: 'llm' | 'heuristic';
+  readonly source: ReportSource;
   readonly evidenceQuotes: EvidenceQuotes;
 }
 

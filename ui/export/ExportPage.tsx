@@ -2,27 +2,18 @@
 // Markdown export with its preview.
 
 import { useId, useMemo, useRef, useState, type ChangeEvent } from 'react';
-import type { AppData, DocumentUpdate } from '../document/types';
+import type { AppData } from '../document/types';
+import { usePlatform } from '../platform/PlatformContext';
 import { Button, Card, Field, TextArea } from '../shell/elements';
 import { PageHeader } from '../shell/PageHeader';
+import type { PageProps } from '../shell/pageProps';
 import { useTexts } from '../shell/texts';
 import { BACKUP_MEDIA_TYPE, backupFileName, buildBackup, MARKDOWN_MEDIA_TYPE, markdownFileName } from './backup';
 import { buildMarkdownExport } from './markdown';
 import { restoreBackup, restoreLine, type RestoreOutcome } from './restore';
 
-export interface ExportPlatform {
-  readonly confirm: (question: string) => boolean | Promise<boolean>;
-  readonly offerDownload: (fileName: string, text: string, mediaType: string) => void;
-  readonly readFileAsText: (file: File) => Promise<string>;
-}
-
-export interface ExportPageProps {
-  readonly data: AppData;
-  readonly update: (update: DocumentUpdate) => void;
-  readonly platform: ExportPlatform;
-}
-
-export function ExportPage({ data, update, platform }: ExportPageProps) {
+export function ExportPage({ data, update }: Pick<PageProps, 'data' | 'update'>) {
+  const platform = usePlatform();
   const texts = useTexts();
   const t = texts.exportView;
   const [outcome, setOutcome] = useState<RestoreOutcome>(undefined);
@@ -50,7 +41,7 @@ export function ExportPage({ data, update, platform }: ExportPageProps) {
     if (!file) return;
     const steps = {
       readText: () => platform.readFileAsText(file),
-      confirm: platform.confirm,
+      confirm: (question: string) => platform.confirm(question),
       replace: (restored: AppData) => {
         update(() => restored);
       },

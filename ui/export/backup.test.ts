@@ -106,20 +106,19 @@ describe('readBackup with a hostile document', () => {
     ['a constructor key at the top', backupOf({ constructor: { prototype: {} } })],
     ['nesting deeper than any record', backupOf({ laterFeature: nested(MAX_BACKUP_DEPTH + 5) })],
     ['nesting deep enough to exhaust a recursive walk', `{"format":"nivra-backup","data":{"deep":${'['.repeat(200_000)}${']'.repeat(200_000)}}}`],
-    ['a note that is a number', backupOf({ sessionEntries: [1] })],
-    ['a note without text', backupOf({ sessionEntries: [{ id: 'entry_1', sessionId: 'fears', createdAt: 'x' }] })],
-    ['suggestions that are not a list', backupOf({ sessionEntries: [{ id: 'e', sessionId: 'f', content: 'c', createdAt: 'x', suggestedItems: 'many' }] })],
-    ['a Self Map item with a numeric text', backupOf({ selfMap: { items: [{ id: 's', category: 'value', text: 5 }], updatedAt: 'x' } })],
-    ['a report whose patterns are text', backupOf({ dialogReports: [report({ patterns: 'none' as never })] })],
-    ['a conflict cycle whose steps are numbers', backupOf({ dialogReports: [report({ conflictCycles: [{ id: 'c', title: 't', steps: [1] as never, possibleProtectiveStrategies: [], evidenceMessageIds: [] }] })] })],
-    ['a dialog without messages', backupOf({ dialogs: [{ ...dialog(), parsedMessages: null }] })],
   ])('refuses %s as not a backup', (_, text) => {
     const failure = refusal(text);
     expect(failure).toBeInstanceOf(BackupFormatError);
     expect(({} as Record<string, unknown>).polluted).toBeUndefined();
   });
 
-  it('accepts a long text as long as the records are whole', () => {
+  it('reads odd records the way every load does, keeping what can be read', () => {
+    const entry = fullDocument().sessionEntries[0];
+    const data = readBackup(backupOf({ ...fullDocument(), sessionEntries: [1, null, entry] }));
+    expect(data.sessionEntries).toEqual([entry]);
+  });
+
+  it('accepts a long text', () => {
     const long = 'x'.repeat(5_000_000);
     const data = readBackup(backupOf({ ...fullDocument(), routeSummary: { text: long, source: 'llm', createdAt: 'x' } }));
     expect(data.routeSummary?.text).toHaveLength(5_000_000);

@@ -4,7 +4,7 @@
 import { isJsonObject } from '../document/json';
 import { normalizeAppData } from '../document/normalize';
 import type { AppData } from '../document/types';
-import { checkBackupRecords, checkBackupTree } from './backupShape';
+import { checkBackupTree } from './backupShape';
 
 export const BACKUP_FORMAT = 'nivra-backup';
 export const BACKUP_MEDIA_TYPE = 'application/json';
@@ -56,9 +56,9 @@ function parseJson(text: string): unknown {
 
 /**
  * The normalised document held by a backup file's text. Throws a
- * `BackupFormatError` for anything that is not a backup (also one whose
- * document no screen could show), or the normalisation's own error for a
- * document of a newer schema. Nothing is changed anywhere.
+ * `BackupFormatError` for anything that is not a backup (also one whose tree
+ * no document has), or the normalisation's own error for a document of a
+ * newer schema. Nothing is changed anywhere.
  */
 export function readBackup(text: string): AppData {
   const parsed = parseJson(text);
@@ -66,7 +66,5 @@ export function readBackup(text: string): AppData {
     throw new BackupFormatError('not-nivra');
   }
   if (!checkBackupTree(parsed.data)) throw new BackupFormatError('not-nivra');
-  const data = normalizeAppData(parsed.data);
-  if (!checkBackupRecords(data)) throw new BackupFormatError('not-nivra');
-  return data;
+  return normalizeAppData(parsed.data);
 }

@@ -1,7 +1,7 @@
 // The recommended local models, and the small rules around installed models
 // and download progress.
 
-import type { PullProgress } from '../page/host';
+import type { PullProgress } from './transport';
 
 export type ModelNoteKey = 'light' | 'default' | 'nuance' | 'best';
 
@@ -22,10 +22,7 @@ export const MODEL_CATALOG: readonly ModelCatalogEntry[] = [
   { tag: 'mistral-small3.2:24b', label: 'Mistral Small 3.2 · 24B', download: '15 GB', note: 'best' },
 ];
 
-export const DEFAULT_MODEL_TAG = 'ministral-3:8b';
-
-/** Tags that older documents may still name; settings replace them by the default. */
-export const RETIRED_MODEL_TAGS: readonly string[] = ['llama3.1:8b'];
+export { DEFAULT_MODEL_TAG, RETIRED_MODEL_TAGS } from '../document/modelTags';
 
 /** The server lists an untagged model under its ":latest" tag. */
 export function isModelInstalled(installedNames: readonly string[], tag: string): boolean {

@@ -2,7 +2,8 @@
 // around an excerpt of the user's own writing.
 
 import { textsFor, type Language, type TextTable } from '../i18n/languages';
-import type { ChatMessage, ModelProvider } from './provider';
+import { abortError } from '../common/abort';
+import type { ChatMessage, GenerateOptions, ModelProvider } from './provider';
 
 type MockTexts = TextTable['mock'];
 
@@ -45,7 +46,8 @@ export class MockProvider implements ModelProvider {
     return Promise.resolve(true);
   }
 
-  generate(messages: readonly ChatMessage[]): Promise<string> {
+  generate(messages: readonly ChatMessage[], options: GenerateOptions = {}): Promise<string> {
+    if (options.signal?.aborted) return Promise.reject(abortError());
     const excerpt = mirroredExcerpt(lastUserContent(messages));
     return Promise.resolve(placeholderReflection(textsFor(this.language).mock, excerpt));
   }

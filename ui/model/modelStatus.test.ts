@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { textsFor } from '../i18n/languages';
-import type { PullProgress } from '../page/host';
+import type { PullProgress } from './transport';
 import { checkModel, downloadModel, nextModelStatus, type ModelStatus, type ModelStatusEvent } from './modelStatus';
 import { modelStatusView } from './modelStatusView';
 

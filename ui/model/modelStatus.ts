@@ -3,7 +3,7 @@
 // Transitions that do not fit the current state are ignored, so a late answer
 // can never undo a newer state.
 
-import type { InstalledModel, PullProgress } from '../page/host';
+import type { InstalledModel, PullProgress } from './transport';
 import { isModelInstalled } from './catalog';
 import { failureMessage } from './provider';
 

@@ -1,17 +1,17 @@
 // The local Ollama provider. Inside the desktop host it goes through the
 // host's model commands (the page's security policy forbids talking to the
-// server itself); in browser mode it calls the server over HTTP.
+// server itself); in browser mode it calls the server over HTTP. The platform
+// hands it the transport of the page's mode.
 
-import { hasDesktopHost, type InstalledModel, type PullProgress } from '../page/host';
-import { chatViaHost, listModelsViaHost, pullViaHost } from './ollamaHost';
-import { browserPullMessage, chatOverHttp, listModelsOverHttp } from './ollamaHttp';
 import type { ChatMessage, GenerateOptions, ModelProvider } from './provider';
+import type { InstalledModel, ModelTransport, PullProgress } from './transport';
 
 export class OllamaProvider implements ModelProvider {
   readonly id = 'ollama';
   readonly name = 'Local Ollama';
 
   constructor(
+    private readonly transport: ModelTransport,
     readonly endpoint: string,
     readonly model: string,
   ) {}
@@ -26,18 +26,15 @@ export class OllamaProvider implements ModelProvider {
   }
 
   listModels(): Promise<InstalledModel[]> {
-    return hasDesktopHost() ? listModelsViaHost(this.endpoint) : listModelsOverHttp(this.endpoint);
+    return this.transport.listModels(this.endpoint);
   }
 
   /** Downloads this provider's model; only the desktop host can do that. */
-  pull(onProgress: (progress: PullProgress) => void): Promise<void> {
-    if (!hasDesktopHost()) return Promise.reject(new Error(browserPullMessage(this.model)));
-    return pullViaHost(this.endpoint, this.model, onProgress);
+  pull(onProgress: (progress: PullProgress) => void, signal?: AbortSignal): Promise<void> {
+    return this.transport.pull(this.endpoint, this.model, onProgress, signal);
   }
 
   generate(messages: readonly ChatMessage[], options: GenerateOptions = {}): Promise<string> {
-    return hasDesktopHost()
-      ? chatViaHost(this.endpoint, this.model, messages, options)
-      : chatOverHttp(this.endpoint, this.model, messages, options);
+    return this.transport.chat(this.endpoint, this.model, messages, options);
   }
 }

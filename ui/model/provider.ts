@@ -14,6 +14,8 @@ export interface GenerateOptions {
   readonly contextTokens?: number;
   /** Asks the server to constrain its answer to this schema. */
   readonly jsonSchema?: JsonSchema;
+  /** Stops waiting: `generate` rejects with an AbortError and the answer is dropped. */
+  readonly signal?: AbortSignal;
 }
 
 export type ProviderId = 'mock' | 'ollama';
@@ -22,11 +24,11 @@ export interface ModelProvider {
   readonly id: ProviderId;
   readonly name: string;
   isAvailable(): Promise<boolean>;
-  /** The answer text; fails with an Error whose message is meant for the user. */
+  /**
+   * The answer text; fails with an Error whose message is meant for the user,
+   * or with an AbortError as soon as `options.signal` aborts.
+   */
   generate(messages: readonly ChatMessage[], options?: GenerateOptions): Promise<string>;
 }
 
-/** The user-facing text of any failure value. */
-export function failureMessage(failure: unknown): string {
-  return failure instanceof Error ? failure.message : String(failure);
-}
+export { failureMessage } from '../common/failure';

@@ -1,18 +1,18 @@
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
-import { App } from '../shell/App';
-import { hasDesktopHost } from './host';
+import { createPlatform } from '../platform/createPlatform';
+import { App } from '../app/App';
 import './fonts.css';
 import './styles.css';
 
-// The mode is fixed for the life of the page.
-const mode = hasDesktopHost() ? 'desktop' : 'browser';
+// Built once: the mode it picks holds for the life of the page.
+const platform = createPlatform();
 
 const root = document.getElementById('root');
 if (root) {
   createRoot(root).render(
     <StrictMode>
-      <App mode={mode} />
+      <App platform={platform} />
     </StrictMode>,
   );
 }

@@ -7,7 +7,7 @@ type DialogSwitch = 'anonymizeDialogNames' | 'deleteRawDialogsAfterAnalysis' | '
 
 export interface DialogDefaultsCardProps {
   readonly settings: Settings;
-  readonly change: (changes: Partial<Settings>) => void;
+  readonly change: <Key extends keyof Settings>(key: Key, value: Settings[Key]) => void;
 }
 
 /** Defaults for dialogs imported from now on, and how long their messages are kept. */
@@ -27,7 +27,7 @@ export function DialogDefaultsCard({ settings, change }: DialogDefaultsCardProps
             type="checkbox"
             checked={settings[key]}
             onChange={(event) => {
-              change({ [key]: event.target.checked });
+              change(key, event.target.checked);
             }}
           />
           <span>{label}</span>
@@ -39,7 +39,7 @@ export function DialogDefaultsCard({ settings, change }: DialogDefaultsCardProps
             id={id}
             value={settings.dialogRetentionDays}
             onChange={(event) => {
-              change({ dialogRetentionDays: Number(event.target.value) });
+              change('dialogRetentionDays', Number(event.target.value));
             }}
           >
             {retentionChoices(settings.dialogRetentionDays).map((days) => (

@@ -1,6 +1,6 @@
 import type { Settings } from '../document/types';
 import { MODEL_CATALOG } from '../model/catalog';
-import { ModelStatusBlock } from '../model/ModelStatusBlock';
+import { ModelStatusBlock } from './ModelStatusBlock';
 import { Card, Field } from '../shell/elements';
 import { useTexts } from '../shell/texts';
 import { catalogCaption, catalogEntry, CUSTOM_MODEL_CHOICE, modelChoice, tagForChoice } from './modelChoice';
@@ -8,7 +8,7 @@ import { catalogCaption, catalogEntry, CUSTOM_MODEL_CHOICE, modelChoice, tagForC
 export interface ProviderCardProps {
   readonly settings: Settings;
   readonly desktop: boolean;
-  readonly change: (changes: Partial<Settings>) => void;
+  readonly change: <Key extends keyof Settings>(key: Key, value: Settings[Key]) => void;
 }
 
 /** Provider, endpoint and model, with the status of the model entered. */
@@ -24,7 +24,7 @@ export function ProviderCard({ settings, desktop, change }: ProviderCardProps) {
             id={id}
             value={settings.provider}
             onChange={(event) => {
-              change({ provider: event.target.value });
+              change('provider', event.target.value);
             }}
           >
             <option value="mock">{t.providerMock}</option>
@@ -40,7 +40,7 @@ export function ProviderCard({ settings, desktop, change }: ProviderCardProps) {
             value={settings.ollamaEndpoint}
             spellCheck={false}
             onChange={(event) => {
-              change({ ollamaEndpoint: event.target.value });
+              change('ollamaEndpoint', event.target.value);
             }}
           />
         )}
@@ -51,7 +51,7 @@ export function ProviderCard({ settings, desktop, change }: ProviderCardProps) {
             id={id}
             value={modelChoice(settings.ollamaModel)}
             onChange={(event) => {
-              change({ ollamaModel: tagForChoice(event.target.value) });
+              change('ollamaModel', tagForChoice(event.target.value));
             }}
           >
             {MODEL_CATALOG.map((option) => (
@@ -75,7 +75,7 @@ export function ProviderCard({ settings, desktop, change }: ProviderCardProps) {
               placeholder={t.modelTagPlaceholder}
               spellCheck={false}
               onChange={(event) => {
-                change({ ollamaModel: event.target.value });
+                change('ollamaModel', event.target.value);
               }}
             />
           )}

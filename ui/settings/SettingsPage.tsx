@@ -1,8 +1,11 @@
 // The privacy settings page: every control writes straight into the
 // document's settings; the save cycle stores each change.
 
-import type { AppData, DocumentUpdate, Settings } from '../document/types';
+import { clearAppData } from '../document/persistence';
+import type { Settings } from '../document/types';
+import { usePlatform } from '../platform/PlatformContext';
 import { PageHeader } from '../shell/PageHeader';
+import type { PageProps } from '../shell/pageProps';
 import { useTexts } from '../shell/texts';
 import { DangerCard } from './DangerCard';
 import { DialogDefaultsCard } from './DialogDefaultsCard';
@@ -10,32 +13,21 @@ import { LanguageCard } from './LanguageCard';
 import { PromiseCard } from './PromiseCard';
 import { ProviderCard } from './ProviderCard';
 import { resetAllData } from './reset';
+import { changeSetting } from './updates';
 
-export interface SettingsPlatform {
-  readonly mode: 'desktop' | 'browser';
-  readonly confirm: (question: string) => boolean | Promise<boolean>;
-  /** Removes all stored data and answers a fresh document. */
-  readonly clearData: () => Promise<AppData>;
-}
-
-export interface SettingsPageProps {
-  readonly data: AppData;
-  readonly update: (update: DocumentUpdate) => void;
-  readonly platform: SettingsPlatform;
-}
-
-export function SettingsPage({ data, update, platform }: SettingsPageProps) {
+export function SettingsPage({ data, update }: Pick<PageProps, 'data' | 'update'>) {
+  const platform = usePlatform();
   const t = useTexts().settings;
   const { settings } = data;
   const desktop = platform.mode === 'desktop';
-  const change = (changes: Partial<Settings>) => {
-    update((current) => ({ ...current, settings: { ...current.settings, ...changes } }));
+  const change = <Key extends keyof Settings>(key: Key, value: Settings[Key]) => {
+    update((current) => changeSetting(current, key, value));
   };
   const reset = () =>
     resetAllData(
       {
-        confirm: platform.confirm,
-        clear: platform.clearData,
+        confirm: (question) => platform.confirm(question),
+        clear: () => clearAppData(platform.storage),
         replace: (fresh) => {
           update(() => fresh);
         },
@@ -50,7 +42,7 @@ export function SettingsPage({ data, update, platform }: SettingsPageProps) {
         language={settings.language}
         provider={settings.provider}
         choose={(language) => {
-          change({ language });
+          change('language', language);
         }}
       />
       <PromiseCard />

@@ -1,35 +1,38 @@
-import { useState } from 'react';
+import { useState, type ReactElement } from 'react';
 import type { AppData, DocumentUpdate } from '../document/types';
-import { ROUTE_PAGES } from './routePages';
-import type { Route } from './routes';
-import { Sidebar, type Mode } from './Sidebar';
+import { usePlatform } from '../platform/PlatformContext';
+import type { PageProps, RoutePages } from './pageProps';
+import { HOME_ROUTE, routeNamed, type Route } from './routes';
+import { Sidebar } from './Sidebar';
 import { useTexts } from './texts';
 
 export interface FrameProps {
   readonly data: AppData;
   readonly saveError?: string | undefined;
-  readonly setData: (update: DocumentUpdate) => void;
-  readonly mode: Mode;
+  readonly update: (change: DocumentUpdate) => void;
+  readonly pages: RoutePages;
 }
 
 /** The sidebar and the page of the current route; every start opens at home. */
-export function Frame({ data, saveError, setData, mode }: FrameProps) {
+export function Frame({ data, saveError, update, pages }: FrameProps) {
   const t = useTexts();
-  const [route, setRoute] = useState<Route>('home');
+  const { mode } = usePlatform();
+  const [route, setRoute] = useState<Route>(HOME_ROUTE);
   const navigate = (next: Route) => {
     setRoute(next);
     window.scrollTo(0, 0);
   };
-  const Page = ROUTE_PAGES[route];
+  // Each page is typed for its own route; the table pairs them by name.
+  const Page = pages[route.name] as (props: PageProps) => ReactElement;
   return (
     <div className="app-shell">
-      <Sidebar route={route} mode={mode} onNavigate={navigate} />
+      <Sidebar current={route.name} mode={mode} onNavigate={(name) => { navigate(routeNamed(name)); }} />
       <main className="content">
         {saveError !== undefined && (
           <p className="error save-error" role="alert">{t.app.saveError({ message: saveError })}</p>
         )}
-        {/* Keyed by route: leaving a page drops whatever was typed into it. */}
-        <Page key={route} data={data} setData={setData} setRoute={navigate} />
+        {/* Keyed by route name: leaving a page drops whatever was typed into it. */}
+        <Page key={route.name} data={data} update={update} navigate={navigate} route={route} />
       </main>
     </div>
   );

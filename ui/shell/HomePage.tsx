@@ -1,11 +1,10 @@
-import type { AppData } from '../document/types';
+import type { PageProps } from './pageProps';
 import { CrisisCard } from './CrisisCard';
 import { Button, Card } from './elements';
-import type { Route } from './routes';
 import { useTexts } from './texts';
 
 /** The private room: what Nivra is, where to go next, and what is stored. Reads only. */
-export function HomePage({ data, setRoute }: { data: AppData; setRoute: (route: Route) => void }) {
+export function HomePage({ data, navigate }: PageProps) {
   const t = useTexts().home;
   const stats = [
     { key: 'notes', count: data.sessionEntries.length, label: t.stats.notes },
@@ -24,10 +23,10 @@ export function HomePage({ data, setRoute }: { data: AppData; setRoute: (route: 
         <h2>{t.title}</h2>
         <p>{t.lead}</p>
         <div className="action-row">
-          <Button onClick={() => { setRoute('sessions'); }}>
+          <Button onClick={() => { navigate({ name: 'sessions' }); }}>
             {data.sessionEntries.length > 0 ? t.continueRoute : t.startRoute}
           </Button>
-          <Button variant="secondary" onClick={() => { setRoute('dialogs'); }}>
+          <Button variant="secondary" onClick={() => { navigate({ name: 'dialogs' }); }}>
             {t.openMirror}
           </Button>
         </div>

@@ -4,14 +4,15 @@ import type { DocumentUpdate } from '../document/types';
 import { detectLanguage } from '../i18n/detectLanguage';
 import { textsFor } from '../i18n/languages';
 import { Frame } from './Frame';
-import type { Mode } from './Sidebar';
+import type { RoutePages } from './pageProps';
 import { LoadErrorScreen, LoadingScreen } from './StartScreens';
 import { TextsProvider } from './texts';
 
 export interface ShellProps {
   readonly state: DocumentState;
-  readonly setData: (update: DocumentUpdate) => void;
-  readonly mode: Mode;
+  readonly update: (change: DocumentUpdate) => void;
+  /** The page of each route, drawn in the frame. */
+  readonly pages: RoutePages;
 }
 
 /**
@@ -19,7 +20,7 @@ export interface ShellProps {
  * the document is there the texts follow the system language; from then on
  * the document's language.
  */
-export function Shell({ state, setData, mode }: ShellProps) {
+export function Shell({ state, update, pages }: ShellProps) {
   const [systemLanguage] = useState(() => detectLanguage());
   const language = state.status === 'ready' ? state.data.settings.language : systemLanguage;
   useLayoutEffect(() => {
@@ -30,7 +31,7 @@ export function Shell({ state, setData, mode }: ShellProps) {
       {state.status === 'loading' && <LoadingScreen />}
       {state.status === 'error' && <LoadErrorScreen message={state.message} />}
       {state.status === 'ready' && (
-        <Frame data={state.data} saveError={state.saveError} setData={setData} mode={mode} />
+        <Frame data={state.data} saveError={state.saveError} update={update} pages={pages} />
       )}
     </TextsProvider>
   );

@@ -1,7 +1,6 @@
-import { ROUTES, type Route } from './routes';
+import type { Mode } from '../platform/platform';
+import { ROUTES, type RouteName } from './routes';
 import { useTexts } from './texts';
-
-export type Mode = 'desktop' | 'browser';
 
 function PrivacyBadge({ mode }: { mode: Mode }) {
   const t = useTexts().privacyBadge;
@@ -28,12 +27,13 @@ function Brand({ onHome }: { onHome: () => void }) {
 }
 
 export interface SidebarProps {
-  readonly route: Route;
+  /** The name of the current route. */
+  readonly current: RouteName;
   readonly mode: Mode;
-  readonly onNavigate: (route: Route) => void;
+  readonly onNavigate: (name: RouteName) => void;
 }
 
-export function Sidebar({ route, mode, onNavigate }: SidebarProps) {
+export function Sidebar({ current: currentName, mode, onNavigate }: SidebarProps) {
   const t = useTexts().nav;
   return (
     <aside className="sidebar">
@@ -41,7 +41,7 @@ export function Sidebar({ route, mode, onNavigate }: SidebarProps) {
         <Brand onHome={() => { onNavigate('home'); }} />
         <nav className="nav">
           {ROUTES.map((name) => {
-            const current = name === route;
+            const current = name === currentName;
             return (
               <button
                 key={name}

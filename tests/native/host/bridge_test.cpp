@@ -1,4 +1,4 @@
-#include "lib/bridge.hpp"
+#include "bridge/bridge.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "lib/host_commands.hpp"
+#include "bridge/host_commands.hpp"
 
 namespace nivra::bridge {
 namespace {

@@ -1,4 +1,4 @@
-#include "lib/command.hpp"
+#include "bridge/command.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "lib/host_commands.hpp"
+#include "bridge/host_commands.hpp"
 
 namespace nivra::bridge {
 namespace {

@@ -1,4 +1,4 @@
-#include "lib/csp.hpp"
+#include "shell/csp.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "lib/options.hpp"
+#include "app/options.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "lib/page_files.hpp"
+#include "shell/page_files.hpp"
 
 #include <brotli/encode.h>
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "ollama/url_reader.hpp"
+#include "url/url_reader.hpp"
 
 namespace nivra::ollama {
 namespace {

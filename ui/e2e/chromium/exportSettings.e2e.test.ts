@@ -125,7 +125,6 @@ describe('backup and restore in Chromium', () => {
     ['a binary file', () => ({ name: 'photo.json', buffer: Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0, 0, 0xff, 0xfe]) })],
     ['a backup whose data carries prototype keys', () => ({ name: 'proto.json', buffer: Buffer.from('{"format":"nivra-backup","data":{"__proto__":{"isAdmin":true}}}') })],
     ['a backup nested far too deep', () => ({ name: 'deep.json', buffer: Buffer.from(`{"format":"nivra-backup","data":{"x":${'['.repeat(100_000)}${']'.repeat(100_000)}}}`) })],
-    ['a backup whose notes are numbers', () => ({ name: 'odd.json', buffer: Buffer.from('{"format":"nivra-backup","data":{"sessionEntries":[1,2,3]}}') })],
     ['a 200 MB file', sparse200MB],
   ];
   it.each(refused)('refuses %s with a clear line, no question, nothing changed', async (_, file) => {

@@ -36,7 +36,7 @@ function inPage(call: Call, endpoint: string, options?: GenerateOptions): Promis
     async ({ call, endpoint, messages, options }) => {
       const probe = window.modelProbe;
       if (!probe) return { ok: false, error: 'probe not loaded' };
-      const provider = new probe.OllamaProvider(endpoint, 'ministral-3:8b');
+      const provider = new probe.OllamaProvider(probe.httpTransport, endpoint, 'ministral-3:8b');
       try {
         if (call === 'listModels') return { ok: true, value: await provider.listModels() };
         if (call === 'generate') return { ok: true, value: await provider.generate(messages, options) };

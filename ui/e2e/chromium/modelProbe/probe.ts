@@ -2,8 +2,9 @@
 // it, reachable from the test through `window`.
 import { OllamaProvider } from '../../../model/ollamaProvider';
 import { REFLECTION_SCHEMA } from '../../../model/schemas';
+import { httpTransport } from '../../../platform/httpTransport';
 
-const probe = { OllamaProvider, REFLECTION_SCHEMA };
+const probe = { OllamaProvider, REFLECTION_SCHEMA, httpTransport };
 export type ModelProbe = typeof probe;
 
 declare global {

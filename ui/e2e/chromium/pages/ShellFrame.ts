@@ -1,5 +1,5 @@
 import type { Locator, Page } from 'playwright-core';
-import type { Route } from '../../../shell/routes';
+import type { RouteName as Route } from '../../../shell/routes';
 
 /** The frame around every page: brand, navigation, privacy badge, content. */
 export class ShellFrame {

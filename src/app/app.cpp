@@ -1,0 +1,202 @@
+#include "app/app.hpp"
+
+#include <pthread.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/options.hpp"
+#include "app/wiring.hpp"
+#include "bridge/bridge.hpp"
+#include "bridge/bridge_script.hpp"
+#include "bridge/event_channel.hpp"
+#include "bridge/host_commands.hpp"
+#include "shell/csp.hpp"
+#include "shell/identity.hpp"
+#include "shell/page_files.hpp"
+#include "shell/web_window.hpp"
+#include "workers/thread_pool.hpp"
+
+namespace nivra {
+
+namespace {
+
+constexpr int failed_status = 101;
+constexpr std::size_t context_stack_size = std::size_t{8} << 20U;
+// Model downloads and chats block their worker for minutes; eight leave room
+// for a download beside several chats.
+constexpr std::size_t worker_count = 8;
+constexpr const char* dev_server_url = "http://127.0.0.1:5173/";
+
+#ifdef NIVRA_DEV_SERVER_OPTION
+constexpr DevServer dev_server = DevServer::Available;
+#else
+constexpr DevServer dev_server = DevServer::Unavailable;
+#endif
+
+// Start-up failures are the only thing Nivra ever writes to standard error.
+void say(FILE* stream, const std::string& text) {
+    // Nothing useful remains to be done when the terminal is gone.
+    (void)std::fputs(text.c_str(), stream);
+    (void)std::fflush(stream);
+}
+
+// What start-up prepares before the window exists.
+struct AppContext {
+    std::span<const page::EmbeddedFile> files;
+    std::string token;
+};
+
+Result<AppContext> build_context() {
+    const auto files = page::embedded_files();
+    const auto entry = page::resolve(files, "/");
+    if (!entry || entry->path != "index.html") {
+        return failure("the embedded page has no index.html");
+    }
+    if (auto document = page::decompress(*entry); !document) {
+        return failure(document.error());
+    }
+    auto token = bridge::random_token();
+    if (!token) {
+        return failure(token.error());
+    }
+    return AppContext{files, std::move(*token)};
+}
+
+// Builds the context on a thread with an 8 MiB stack and waits for it.
+Result<AppContext> build_context_on_large_stack() {
+    struct Job {
+        std::optional<Result<AppContext>> result;
+    } job;
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, context_stack_size);
+    pthread_t thread{};
+    const int error = pthread_create(
+        &thread, &attributes,
+        [](void* data) -> void* {
+            static_cast<Job*>(data)->result = build_context();
+            return nullptr;
+        },
+        &job);
+    pthread_attr_destroy(&attributes);
+    if (error != 0) {
+        say(stderr,
+            std::string("unable to create thread with 8MiB stack: ") + std::strerror(error) + "\n");
+        std::exit(failed_status);
+    }
+    pthread_join(thread, nullptr);
+    if (!job.result) {
+        return failure("the start-up thread ended without a context");
+    }
+    return std::move(*job.result);
+}
+
+int stop(const std::string& description) {
+    say(stderr, "error while running Nivra: " + description + "\n");
+    return failed_status;
+}
+
+long long wall_clock_ns() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+}  // namespace
+
+int run(int argc, char** argv) {
+    const char* permit = std::getenv(automation_variable);
+    const bool automation_permitted = permit != nullptr && std::string_view(permit) == "1";
+    auto options = parse_options(std::span<const char* const>(argv + 1, argc - 1),
+                                 automation_permitted, dev_server);
+    if (!options) {
+        say(stderr, "nivra: " + options.error() + "\n" + usage(dev_server));
+        return 2;
+    }
+    if (options->show_version) {
+        say(stdout,
+            std::string(identity::product_name) + " " + std::string(identity::version) + "\n");
+        return 0;
+    }
+    if (options->show_help) {
+        say(stdout, usage(dev_server));
+        return 0;
+    }
+
+    auto context = build_context_on_large_stack();
+    if (!context) {
+        say(stderr,
+            "the generated application context failed during creation: " + context.error() + "\n");
+        return failed_status;
+    }
+    auto handlers = wire_commands();
+    if (!handlers) {
+        return stop(handlers.error());
+    }
+    auto commands = host_commands(std::move(handlers->storage), std::move(handlers->ollama));
+    if (options->automation) {
+        for (auto& command : test_commands()) {
+            commands.push_back(std::move(command));
+        }
+    }
+
+    MainLoop& main_loop = shell::toolkit_main_loop();
+    ThreadPool pool(worker_count);
+    std::unique_ptr<shell::WebWindow> window;
+    EventChannel events(main_loop, [&](const nlohmann::json& batch) {
+        if (window) {
+            window->evaluate(bridge::event_delivery_script(context->token, batch));
+        }
+    });
+    bridge::Bridge bridge(context->token, std::move(commands), main_loop, pool, events);
+
+    shell::WindowConfig config;
+    config.start_uri = page::origin;
+    config.allowed_prefixes = {std::string(page::origin)};
+    config.bridge_patterns = {std::string(page::origin) + "*"};
+    if (options->dev_server) {
+        config.start_uri = dev_server_url;
+        config.allowed_prefixes.emplace_back(dev_server_url);
+        // Script patterns carry no port; navigation above already pins it.
+        config.bridge_patterns.emplace_back("http://127.0.0.1/*");
+    }
+    config.files = context->files;
+    config.html_policy = csp::production;
+    config.bridge_script = bridge::page_script(context->token);
+    config.automation = options->automation ? shell::Automation::On : shell::Automation::Off;
+
+    // NIVRA_STARTUP_PROBE: the start-up benchmark's clock. The first command
+    // from the page prints the wall-clock time and ends the run.
+    const bool probe = std::getenv("NIVRA_STARTUP_PROBE") != nullptr;
+    auto opened = shell::open_window(
+        std::move(config), [&bridge, probe](nlohmann::json message, bridge::Reply reply) {
+            if (probe) {
+                say(stdout, "first-command " + std::to_string(wall_clock_ns()) + "\n");
+                std::_Exit(0);
+            }
+            bridge.receive(std::move(message), std::move(reply));
+        });
+    if (!opened) {
+        return stop(opened.error());
+    }
+    window = std::move(*opened);
+    window->run();
+    window.reset();
+
+    // Model tasks still running are abandoned rather than awaited.
+    if (pool.busy()) {
+        (void)std::fflush(nullptr);
+        std::_Exit(0);
+    }
+    return 0;
+}
+
+}  // namespace nivra

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "bridge/host_commands.hpp"
+#include "common/result.hpp"
+
+namespace nivra {
+
+struct CommandHandlers {
+    StorageHandlers storage;
+    OllamaHandlers ollama;
+};
+
+// The start-up hook: resolves the data directory, sets up the store and
+// connects the commands to their bodies. Touches nothing on disk.
+[[nodiscard]] Result<CommandHandlers> wire_commands();
+
+}  // namespace nivra

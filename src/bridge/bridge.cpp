@@ -1,0 +1,95 @@
+#include "bridge/bridge.hpp"
+
+#include <algorithm>
+#include <exception>
+#include <memory>
+#include <utility>
+
+#include "bridge/bridge_texts.hpp"
+
+namespace nivra::bridge {
+
+namespace {
+
+using nlohmann::json;
+
+// Bodies return errors as values; this only keeps a stray exception (a
+// broken invariant, memory exhaustion) from ending the process.
+Result<json> run_body(const Command& command, const json& args, const Emit& emit) {
+    try {
+        return command.body(args, emit);
+    } catch (const std::exception&) {
+        return failure(std::string(texts::unexpected_failure));
+    }
+}
+
+// Constant-time comparison, so the token cannot be guessed byte by byte.
+bool same_token(std::string_view given, std::string_view expected) {
+    if (given.size() != expected.size()) {
+        return false;
+    }
+    unsigned char difference = 0;
+    for (std::size_t i = 0; i < given.size(); ++i) {
+        difference |= static_cast<unsigned char>(given[i] ^ expected[i]);
+    }
+    return difference == 0;
+}
+
+}  // namespace
+
+Bridge::Bridge(std::string token, std::vector<Command> commands, MainLoop& main_loop,
+               ThreadPool& pool, EventChannel& events)
+    : token_(std::move(token)),
+      commands_(std::move(commands)),
+      main_loop_(main_loop),
+      pool_(pool),
+      emit_([&events](std::string_view event, json payload) {
+          events.emit(event, std::move(payload));
+      }) {}
+
+void Bridge::receive(json message, Reply reply) {
+    if (!message.is_object()) {
+        reply(failure(std::string(texts::refused_message)));
+        return;
+    }
+    const auto token = message.find("token");
+    if (token == message.end() || !token->is_string() ||
+        !same_token(token->get_ref<const std::string&>(), token_)) {
+        reply(failure(std::string(texts::refused_message)));
+        return;
+    }
+    const auto name = message.find("command");
+    if (name == message.end() || !name->is_string()) {
+        reply(failure(std::string(texts::malformed_message)));
+        return;
+    }
+    const auto& command_name = name->get_ref<const std::string&>();
+    const auto command = std::ranges::find(commands_, command_name, &Command::name);
+    if (command == commands_.end()) {
+        reply(failure(texts::unknown_command(command_name)));
+        return;
+    }
+    // Moved, not copied: save_data's argument is the whole document.
+    const auto args = message.find("args");
+    json arguments = args == message.end() ? json::object() : std::move(*args);
+    if (auto checked = check_arguments(*command, arguments); !checked) {
+        reply(failure(std::move(checked.error())));
+        return;
+    }
+    dispatch(*command, std::move(arguments), std::move(reply));
+}
+
+void Bridge::dispatch(const Command& command, json args, Reply reply) {
+    if (command.runs_on == RunsOn::MainThread) {
+        reply(run_body(command, args, emit_));
+        return;
+    }
+    // The reply travels back to the main thread; the command table outlives
+    // every task because the pool is drained or abandoned before it goes.
+    pool_.submit([this, &command, args = std::move(args), reply = std::move(reply)]() mutable {
+        auto result = std::make_shared<Result<json>>(run_body(command, args, emit_));
+        main_loop_.post([reply = std::move(reply), result] { reply(std::move(*result)); });
+    });
+}
+
+}  // namespace nivra::bridge

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "bridge/command.hpp"
+#include "bridge/event_channel.hpp"
+#include "bridge/main_loop.hpp"
+#include "common/result.hpp"
+#include "workers/thread_pool.hpp"
+
+namespace nivra::bridge {
+
+// Answers one call; always invoked on the main thread, exactly once.
+using Reply = std::function<void(Result<nlohmann::json>)>;
+
+// The host's end of the command bridge. A message is the value
+// {token, command, args} posted by the page's injected bridge script; only
+// messages carrying this launch's token are served.
+class Bridge {
+  public:
+    Bridge(std::string token, std::vector<Command> commands, MainLoop& main_loop, ThreadPool& pool,
+           EventChannel& events);
+
+    // Main thread.
+    void receive(nlohmann::json message, Reply reply);
+
+  private:
+    void dispatch(const Command& command, nlohmann::json args, Reply reply);
+
+    std::string token_;
+    std::vector<Command> commands_;
+    MainLoop& main_loop_;
+    ThreadPool& pool_;
+    Emit emit_;  // into the event channel, which outlives the bridge
+};
+
+}  // namespace nivra::bridge

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "bridge/command.hpp"
+
+// Every text the command bridge answers with on its own account.
+namespace nivra::bridge::texts {
+
+inline std::string missing_argument(std::string_view command, std::string_view argument) {
+    return "Command " + std::string(command) + " is missing its argument " + std::string(argument) +
+           ".";
+}
+
+inline std::string_view type_description(ArgType type) {
+    switch (type) {
+        case ArgType::Text:
+            return "a string";
+        case ArgType::Count:
+            return "a non-negative integer";
+        case ArgType::ChatMessages:
+            return "a list of chat messages, each with a string role and content";
+        case ArgType::ChatOptions:
+            return "chat options (temperature a number, max_tokens and context_tokens "
+                   "non-negative integers below 2^32) or null";
+    }
+    return "a value";
+}
+
+inline std::string wrong_type(std::string_view command, const Argument& argument) {
+    return "Command " + std::string(command) + " needs its argument " + std::string(argument.name) +
+           " as " + std::string(type_description(argument.type)) + ".";
+}
+
+inline std::string unknown_command(std::string_view command) {
+    return "There is no command named " + std::string(command) + ".";
+}
+
+inline std::string arguments_not_object(std::string_view command) {
+    return "Command " + std::string(command) + " needs its arguments as an object.";
+}
+
+inline std::string unpaired_surrogate(std::string_view argument) {
+    return "The argument " + std::string(argument) +
+           " holds a broken character (an unpaired UTF-16 surrogate), so the command did not run.";
+}
+
+inline constexpr std::string_view refused_message =
+    "The command bridge refused a message that did not come from Nivra's page.";
+
+inline constexpr std::string_view malformed_message =
+    "The command bridge received a message without a command name.";
+
+inline constexpr std::string_view unexpected_failure =
+    "The command failed unexpectedly; nothing was changed.";
+
+}  // namespace nivra::bridge::texts

@@ -1,0 +1,302 @@
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <cstring>
+#include <memory>
+#include <utility>
+
+#include "bridge/bridge_script.hpp"
+#include "bridge/bridge_texts.hpp"
+#include "bridge/script_message.hpp"
+#include "common/glib_ptr.hpp"
+#include "shell/identity.hpp"
+#include "shell/web_window.hpp"
+
+namespace nivra::shell {
+
+namespace {
+
+class GtkMainLoop final : public MainLoop {
+  public:
+    void post(std::function<void()> task) override {
+        // Always through an idle source, even from the main thread: posted
+        // work never runs inside the caller, and idle sources run FIFO.
+        g_idle_add_full(
+            G_PRIORITY_DEFAULT,
+            [](gpointer data) -> gboolean {
+                (*static_cast<std::function<void()>*>(data))();
+                return G_SOURCE_REMOVE;
+            },
+            new std::function<void()>(std::move(task)),
+            [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+    }
+};
+
+// A pending answer to the page: the reply handle and the script context its
+// value is created in, both kept alive until the command finishes.
+class PendingReply {
+  public:
+    PendingReply(WebKitScriptMessageReply* reply, JSCContext* context)
+        : reply_(webkit_script_message_reply_ref(reply)),
+          context_(JSC_CONTEXT(g_object_ref(context))) {}
+    ~PendingReply() { webkit_script_message_reply_unref(reply_); }
+    PendingReply(const PendingReply&) = delete;
+    PendingReply& operator=(const PendingReply&) = delete;
+
+    void answer(const Result<nlohmann::json>& result) {
+        if (!result) {
+            webkit_script_message_reply_return_error_message(reply_, result.error().c_str());
+            return;
+        }
+        const auto text = result->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        GObjectPtr<JSCValue> value(jsc_value_new_from_json(context_.get(), text.c_str()));
+        webkit_script_message_reply_return_value(reply_, value.get());
+    }
+
+  private:
+    WebKitScriptMessageReply* reply_;
+    GObjectPtr<JSCContext> context_;
+};
+
+class GtkWebWindow final : public WebWindow {
+  public:
+    GtkWebWindow(WindowConfig config, MessageHandler on_message)
+        : config_(std::move(config)), on_message_(std::move(on_message)) {}
+
+    ~GtkWebWindow() override {
+        if (window_ != nullptr) {
+            g_signal_handlers_disconnect_by_data(window_, this);
+            gtk_widget_destroy(window_);
+        }
+    }
+    GtkWebWindow(const GtkWebWindow&) = delete;
+    GtkWebWindow& operator=(const GtkWebWindow&) = delete;
+
+    void open() {
+        // The window goes on screen before the web context exists, which is
+        // the slow part of start-up.
+        window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+        gtk_widget_set_name(window_, std::string(window::label).c_str());
+        gtk_window_set_title(GTK_WINDOW(window_), std::string(window::title).c_str());
+        gtk_window_set_default_size(GTK_WINDOW(window_), window::width, window::height);
+        GdkGeometry minimum{};
+        minimum.min_width = window::min_width;
+        minimum.min_height = window::min_height;
+        gtk_window_set_geometry_hints(GTK_WINDOW(window_), nullptr, &minimum, GDK_HINT_MIN_SIZE);
+        g_signal_connect(window_, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer self) {
+                             // The view goes with the window; late events find neither.
+                             static_cast<GtkWebWindow*>(self)->window_ = nullptr;
+                             static_cast<GtkWebWindow*>(self)->view_ = nullptr;
+                             gtk_main_quit();
+                         }),
+                         this);
+        gtk_widget_show(window_);
+
+        create_view();
+        gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+        gtk_widget_show(GTK_WIDGET(view_));
+        gtk_widget_grab_focus(GTK_WIDGET(view_));
+        webkit_web_view_load_uri(view_, config_.start_uri.c_str());
+    }
+
+    void evaluate(const std::string& script) override {
+        if (view_ != nullptr) {
+            webkit_web_view_evaluate_javascript(view_, script.c_str(),
+                                                static_cast<gssize>(script.size()), nullptr,
+                                                nullptr, nullptr, nullptr, nullptr);
+        }
+    }
+
+    void run() override { gtk_main(); }
+
+  private:
+    void create_view() {
+        // Ephemeral: the document lives in the host's encrypted file, so
+        // nothing of the webview's (cache, storage) needs to reach the disk.
+        GObjectPtr<WebKitWebContext> context(webkit_web_context_new_ephemeral());
+        const std::string scheme(page::scheme);
+        webkit_web_context_register_uri_scheme(context.get(), scheme.c_str(), &GtkWebWindow::serve,
+                                               this, nullptr);
+        auto* security = webkit_web_context_get_security_manager(context.get());
+        webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
+        webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
+        if (config_.automation == Automation::On) {
+            webkit_web_context_set_automation_allowed(context.get(), TRUE);
+            g_signal_connect(context.get(), "automation-started",
+                             G_CALLBACK(&GtkWebWindow::on_automation_started), this);
+        }
+
+        GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
+        const std::string signal =
+            "script-message-with-reply-received::" + std::string(bridge::handler_name);
+        g_signal_connect(content.get(), signal.c_str(), G_CALLBACK(&GtkWebWindow::on_message),
+                         this);
+        webkit_user_content_manager_register_script_message_handler_with_reply(
+            content.get(), std::string(bridge::handler_name).c_str(), nullptr);
+        std::vector<const gchar*> patterns;
+        patterns.reserve(config_.bridge_patterns.size() + 1);
+        for (const auto& pattern : config_.bridge_patterns) {
+            patterns.push_back(pattern.c_str());
+        }
+        patterns.push_back(nullptr);
+        auto* script = webkit_user_script_new(
+            config_.bridge_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+            WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, patterns.data(), nullptr);
+        webkit_user_content_manager_add_script(content.get(), script);
+        webkit_user_script_unref(script);
+
+        view_ = WEBKIT_WEB_VIEW(
+            g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context.get(), "user-content-manager",
+                         content.get(), "is-controlled-by-automation",
+                         config_.automation == Automation::On ? TRUE : FALSE, nullptr));
+        auto* settings = webkit_web_view_get_settings(view_);
+        webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+        g_signal_connect(view_, "decide-policy", G_CALLBACK(&GtkWebWindow::on_decide_policy), this);
+        g_signal_connect(view_, "close", G_CALLBACK(+[](WebKitWebView*, gpointer self) {
+                             auto* window = static_cast<GtkWebWindow*>(self);
+                             if (window->window_ != nullptr) {
+                                 gtk_widget_destroy(window->window_);
+                             }
+                         }),
+                         this);
+    }
+
+    bool allowed(const char* uri) const {
+        if (uri == nullptr) {
+            return false;
+        }
+        for (const auto& prefix : config_.allowed_prefixes) {
+            if (std::strncmp(uri, prefix.c_str(), prefix.size()) == 0) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                     WebKitPolicyDecisionType type, gpointer data) {
+        auto* self = static_cast<GtkWebWindow*>(data);
+        if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+            // One window only.
+            webkit_policy_decision_ignore(decision);
+            return TRUE;
+        }
+        if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+            auto* action = webkit_navigation_policy_decision_get_navigation_action(
+                WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+            auto* request = webkit_navigation_action_get_request(action);
+            if (!self->allowed(webkit_uri_request_get_uri(request))) {
+                webkit_policy_decision_ignore(decision);
+                return TRUE;
+            }
+        }
+        return FALSE;
+    }
+
+    static gboolean on_message(WebKitUserContentManager*, JSCValue* value,
+                               WebKitScriptMessageReply* reply, gpointer data) {
+        auto* self = static_cast<GtkWebWindow*>(data);
+        auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(value));
+        try {
+            auto message = bridge::read_message(value);
+            if (!message) {
+                pending->answer(failure(std::move(message.error())));
+                return TRUE;
+            }
+            self->on_message_(std::move(*message), [pending](const Result<nlohmann::json>& result) {
+                pending->answer(result);
+            });
+        } catch (...) {
+            // Nothing may unwind into the toolkit.
+            pending->answer(failure(std::string(bridge::texts::unexpected_failure)));
+        }
+        return TRUE;
+    }
+
+    static void serve(WebKitURISchemeRequest* request, gpointer data) {
+        const auto* self = static_cast<GtkWebWindow*>(data);
+        const char* uri = webkit_uri_scheme_request_get_uri(request);
+        const auto file =
+            std::string_view(uri).starts_with(page::origin)
+                ? page::resolve(self->config_.files, webkit_uri_scheme_request_get_path(request))
+                : std::nullopt;
+        if (!file) {
+            refuse(request, "There is no such page.");
+            return;
+        }
+        auto content = page::decompress(*file);
+        if (!content) {
+            refuse(request, content.error());
+            return;
+        }
+        respond(request, *file, std::move(*content), self->config_.html_policy);
+    }
+
+    static void refuse(WebKitURISchemeRequest* request, const std::string& reason) {
+        GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, reason.c_str());
+        webkit_uri_scheme_request_finish_error(request, error);
+        g_error_free(error);
+    }
+
+    static void respond(WebKitURISchemeRequest* request, const page::EmbeddedFile& file,
+                        std::string content, std::string_view html_policy) {
+        const auto size = static_cast<gint64>(content.size());
+        auto* body = new std::string(std::move(content));
+        auto* bytes = g_bytes_new_with_free_func(
+            body->data(), body->size(),
+            [](gpointer owner) { delete static_cast<std::string*>(owner); }, body);
+        GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
+        g_bytes_unref(bytes);
+        GObjectPtr<WebKitURISchemeResponse> response(
+            webkit_uri_scheme_response_new(stream.get(), size));
+        webkit_uri_scheme_response_set_status(response.get(), 200, "OK");
+        const auto type = std::string(page::content_type(file.path));
+        webkit_uri_scheme_response_set_content_type(response.get(), type.c_str());
+        auto* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+        soup_message_headers_append(headers, "Content-Type", type.c_str());
+        if (page::is_html(file.path)) {
+            soup_message_headers_append(headers, "Content-Security-Policy",
+                                        std::string(html_policy).c_str());
+        }
+        // The response takes the headers.
+        webkit_uri_scheme_response_set_http_headers(response.get(), headers);
+        webkit_uri_scheme_request_finish_with_response(request, response.get());
+    }
+
+    static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session,
+                                      gpointer data) {
+        auto* info = webkit_application_info_new();
+        webkit_application_info_set_name(info, std::string(identity::product_name).c_str());
+        webkit_application_info_set_version(info, 0, 1, 0);
+        webkit_automation_session_set_application_info(session, info);
+        webkit_application_info_unref(info);
+        g_signal_connect(session, "create-web-view",
+                         G_CALLBACK(+[](WebKitAutomationSession*, gpointer self) {
+                             return static_cast<GtkWebWindow*>(self)->view_;
+                         }),
+                         data);
+    }
+
+    WindowConfig config_;
+    MessageHandler on_message_;
+    GtkWidget* window_ = nullptr;
+    WebKitWebView* view_ = nullptr;  // owned by the window
+};
+
+}  // namespace
+
+MainLoop& toolkit_main_loop() {
+    static GtkMainLoop loop;
+    return loop;
+}
+
+Result<std::unique_ptr<WebWindow>> open_window(WindowConfig config, MessageHandler on_message) {
+    if (gtk_init_check(nullptr, nullptr) == FALSE) {
+        return failure("cannot open a window: no display is available (is DISPLAY set?)");
+    }
+    auto window = std::make_unique<GtkWebWindow>(std::move(config), std::move(on_message));
+    window->open();
+    return window;
+}
+
+}  // namespace nivra::shell

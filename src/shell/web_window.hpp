@@ -1,0 +1,53 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "bridge/bridge.hpp"
+#include "bridge/main_loop.hpp"
+#include "common/result.hpp"
+#include "shell/page_files.hpp"
+
+// The platform's window with its webview. Only the implementation of this
+// interface includes the toolkit.
+namespace nivra::shell {
+
+enum class Automation { Off, On };
+
+struct WindowConfig {
+    // The page the window opens, e.g. "nivra://localhost/".
+    std::string start_uri;
+    // URI prefixes the view may navigate to; everything else is refused.
+    std::vector<std::string> allowed_prefixes;
+    // User-script URL patterns of the frames that get the bridge script.
+    std::vector<std::string> bridge_patterns;
+    std::span<const page::EmbeddedFile> files;
+    std::string_view html_policy;
+    std::string bridge_script;
+    Automation automation = Automation::Off;
+};
+
+// Receives a command message as read from the page; main thread.
+using MessageHandler = std::function<void(nlohmann::json message, bridge::Reply reply)>;
+
+class WebWindow {
+  public:
+    virtual ~WebWindow() = default;
+    // Runs a script in the page's top frame; main thread.
+    virtual void evaluate(const std::string& script) = 0;
+    // Runs the event loop until the window is closed.
+    virtual void run() = 0;
+};
+
+// The main loop of the windowing toolkit; usable before any window exists.
+MainLoop& toolkit_main_loop();
+
+// Starts the toolkit (fails without a display) and opens the window "main".
+[[nodiscard]] Result<std::unique_ptr<WebWindow>> open_window(WindowConfig config,
+                                                             MessageHandler on_message);
+
+}  // namespace nivra::shell

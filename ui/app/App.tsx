@@ -1,0 +1,36 @@
+import { useState } from 'react';
+import { DocumentKeeper } from '../document/keeper';
+import { loadAppData, saveAppData } from '../document/persistence';
+import type { Platform } from '../platform/platform';
+import { PlatformProvider } from '../platform/PlatformContext';
+import { TasksProvider } from '../tasks/TasksContext';
+import { TaskStore } from '../tasks/taskStore';
+import { Shell } from '../shell/Shell';
+import { ROUTE_PAGES } from './routePages';
+import { useDocumentKeeper, useDocumentState } from './useDocument';
+
+/** A keeper that loads from and saves to the platform's store. */
+export function keeperFor(platform: Platform): DocumentKeeper {
+  return new DocumentKeeper({
+    load: () => loadAppData(platform.storage),
+    save: (data) => saveAppData(data, platform.storage.backend),
+    lifecycle: platform.lifecycle,
+  });
+}
+
+/**
+ * The page's one keeper and one task store, created when the shell mounts
+ * and kept for the page's life; the shell draws them.
+ */
+export function App({ platform }: { platform: Platform }) {
+  const keeper = useDocumentKeeper(() => keeperFor(platform));
+  const [tasks] = useState(() => new TaskStore(keeper.setData));
+  const state = useDocumentState(keeper);
+  return (
+    <PlatformProvider platform={platform}>
+      <TasksProvider store={tasks}>
+        <Shell state={state} update={keeper.setData} pages={ROUTE_PAGES} />
+      </TasksProvider>
+    </PlatformProvider>
+  );
+}

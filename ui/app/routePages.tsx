@@ -1,0 +1,41 @@
+import type { ReactElement } from 'react';
+import type { TextTable } from '../i18n/languages';
+import { usePlatform } from '../platform/PlatformContext';
+import type { Platform } from '../platform/platform';
+import { ExportPage } from '../export/ExportPage';
+import { SettingsPage } from '../settings/SettingsPage';
+import { HomePage } from '../shell/HomePage';
+import { PageHeader } from '../shell/PageHeader';
+import type { PageProps, RoutePages } from '../shell/pageProps';
+import { useTexts } from '../shell/texts';
+
+interface HeaderTexts {
+  readonly eyebrow: string;
+  readonly title: string;
+  readonly lead: string;
+}
+
+/** A page whose screen is still to come: its header alone, in its layout. */
+function headerOnlyPage(
+  layout: string,
+  header: (t: TextTable, platform: Platform) => HeaderTexts,
+): (props: PageProps) => ReactElement {
+  return function HeaderOnlyPage() {
+    const { eyebrow, title, lead } = header(useTexts(), usePlatform());
+    return (
+      <div className={layout}>
+        <PageHeader eyebrow={eyebrow} title={title} lead={lead} />
+      </div>
+    );
+  };
+}
+
+/** The page drawn for each route; it receives the route with its own name. */
+export const ROUTE_PAGES: RoutePages = {
+  home: HomePage,
+  sessions: headerOnlyPage('page-grid two-columns', (t) => t.sessions),
+  selfmap: headerOnlyPage('page-narrow', (t) => t.selfMap),
+  dialogs: headerOnlyPage('page-grid two-columns wide-left', (t) => t.dialogs),
+  export: ExportPage,
+  settings: SettingsPage,
+};

@@ -1,0 +1,53 @@
+// Document updates of the Dialog Mirror: stored dialogs and their reports.
+// New and re-saved records go in front; an update that finds nothing to
+// change returns the same document.
+
+import type { AppData, DialogImport, DialogReport } from '../document/types';
+
+function inFront<T extends { readonly id: string }>(list: readonly T[], record: T): readonly T[] {
+  if (list[0] === record) return list;
+  return [record, ...list.filter((other) => other.id !== record.id)];
+}
+
+/** Stores a dialog in front of the list, replacing a stored one with its id. */
+export function saveDialog(data: AppData, dialog: DialogImport): AppData {
+  const dialogs = inFront(data.dialogs, dialog);
+  return dialogs === data.dialogs ? data : { ...data, dialogs };
+}
+
+/** Stores a report in front of the list, replacing a stored one with its id. */
+export function saveReport(data: AppData, report: DialogReport): AppData {
+  const dialogReports = inFront(data.dialogReports, report);
+  return dialogReports === data.dialogReports ? data : { ...data, dialogReports };
+}
+
+function withoutRawText(dialog: DialogImport): DialogImport {
+  if (dialog.rawText === undefined) return dialog;
+  const copy: { -readonly [Key in keyof DialogImport]: DialogImport[Key] } = { ...dialog };
+  delete copy.rawText;
+  return copy;
+}
+
+/**
+ * Stores an analysed dialog and its new report in one update. The dialog
+ * keeps its raw text only when it was imported to keep it.
+ */
+export function saveAnalysis(data: AppData, dialog: DialogImport, report: DialogReport): AppData {
+  return saveReport(saveDialog(data, dialog.deleteRawAfterAnalysis ? withoutRawText(dialog) : dialog), report);
+}
+
+/**
+ * Removes a dialog and every report made from it. Self Map items that came
+ * from those reports stay; their source then reads as a deleted report.
+ */
+export function deleteDialog(data: AppData, dialogId: string): AppData {
+  const dialogs = data.dialogs.filter((dialog) => dialog.id !== dialogId);
+  const dialogReports = data.dialogReports.filter((report) => report.dialogImportId !== dialogId);
+  if (dialogs.length === data.dialogs.length && dialogReports.length === data.dialogReports.length) return data;
+  return { ...data, dialogs, dialogReports };
+}
+
+export function deleteReport(data: AppData, reportId: string): AppData {
+  const dialogReports = data.dialogReports.filter((report) => report.id !== reportId);
+  return dialogReports.length === data.dialogReports.length ? data : { ...data, dialogReports };
+}

@@ -1,0 +1,60 @@
+// Which page folder may import which. Every folder lists the folders below it
+// that it builds on; importing any other page folder is an error, so no import
+// cycle can form between folders. The pure folders hold domain logic only:
+// no React, no bridge, no browser storage or network.
+
+const PURE = ['common', 'i18n', 'document', 'model'];
+const FEATURES = ['sessions', 'selfmap', 'dialogs', 'export', 'settings'];
+
+/** Folder → the folders it may import from. */
+const LAYERS = {
+  common: [],
+  i18n: ['common'],
+  document: ['common', 'i18n'],
+  model: ['common', 'i18n', 'document'],
+  tasks: ['common', 'document'],
+  platform: ['common', 'document', 'model'],
+  shell: ['common', 'i18n', 'document', 'model', 'tasks', 'platform'],
+  // Features share pure helpers with each other (a Self Map rule used by the
+  // dialog screen, say) but never reach the composition in `app`.
+  ...Object.fromEntries(
+    FEATURES.map((feature) => [
+      feature,
+      ['common', 'i18n', 'document', 'model', 'tasks', 'platform', 'shell', ...FEATURES.filter((other) => other !== feature)],
+    ]),
+  ),
+  app: ['common', 'i18n', 'document', 'model', 'tasks', 'platform', 'shell', ...FEATURES],
+  page: ['app', 'platform'],
+};
+
+const FOLDERS = Object.keys(LAYERS);
+
+const BROWSER_GLOBALS = ['window', 'document', 'localStorage', 'sessionStorage', 'fetch', 'XMLHttpRequest'].map((name) => ({
+  name,
+  message: 'Pure domain logic does not touch the browser; reach it through the platform object.',
+}));
+
+function folderPatterns(folders, message) {
+  return folders.map((folder) => ({ group: [`../${folder}`, `../${folder}/**`, `**/../${folder}/**`], message }));
+}
+
+export const boundaryRules = FOLDERS.map((folder) => {
+  const forbidden = FOLDERS.filter((other) => other !== folder && !LAYERS[folder].includes(other));
+  const patterns = folderPatterns(forbidden, `"${folder}" may import only from: ${LAYERS[folder].join(', ') || 'nothing'}.`);
+  if (PURE.includes(folder)) {
+    patterns.push({ group: ['react', 'react-dom', 'react/**', 'react-dom/**'], message: 'Pure domain logic does not import React.' });
+  }
+  return {
+    files: [`${folder}/**/*.{ts,tsx}`],
+    rules: {
+      'no-restricted-imports': ['error', { patterns }],
+      ...(PURE.includes(folder) && { 'no-restricted-globals': ['error', ...BROWSER_GLOBALS] }),
+    },
+  };
+});
+
+// Tests and test helpers stub browser globals, so they may name them.
+export const boundaryTestRelief = {
+  files: ['**/*.test.{ts,tsx}', '**/testBackends.ts', '**/testFixtures.ts', '**/testing/**'],
+  rules: { 'no-restricted-globals': 'off' },
+};

@@ -1,0 +1,97 @@
+// The page's side of the native command bridge: one typed table of the six
+// host commands and the one host event. In browser mode there is no host; the
+// platform object is built once, with or without a bridge, for the page's life.
+
+import type { InstalledModel, PullProgress } from '../model/transport';
+
+export type { InstalledModel, PullProgress };
+
+export interface ChatMessage {
+  readonly role: string;
+  readonly content: string;
+}
+
+export interface ChatOptions {
+  readonly temperature?: number;
+  readonly max_tokens?: number;
+  readonly context_tokens?: number;
+  readonly json_schema?: unknown;
+}
+
+export interface HostCommands {
+  load_data: { args: Record<string, never>; result: string | null };
+  save_data: { args: { json: string }; result: null };
+  clear_data: { args: Record<string, never>; result: null };
+  ollama_models: { args: { endpoint: string }; result: InstalledModel[] };
+  ollama_pull: { args: { endpoint: string; model: string }; result: null };
+  ollama_chat: {
+    args: { endpoint: string; model: string; messages: readonly ChatMessage[]; options?: ChatOptions | null };
+    result: string;
+  };
+}
+
+export interface HostEvents {
+  'ollama-pull-progress': PullProgress;
+}
+
+export type CommandName = keyof HostCommands;
+export type EventName = keyof HostEvents;
+
+/** What the host's bridge reports to a listener. */
+export interface HostEvent<E extends EventName> {
+  readonly event: E;
+  readonly payload: HostEvents[E];
+}
+
+/**
+ * The object that the native host injects into the app's top frame. It keeps
+ * the per-launch bridge token to itself; page code only sees these methods.
+ */
+export interface DesktopHost {
+  invoke(command: string, args: object): Promise<unknown>;
+  listen(event: string, handler: (event: { event: string; payload: unknown }) => void): () => void;
+}
+
+declare global {
+  interface Window {
+    readonly __nivraHost?: DesktopHost;
+  }
+}
+
+/** A command failed; the message is the host's user-facing text. */
+export class HostCommandError extends Error {
+  constructor(message: string) {
+    super(message);
+    this.name = 'HostCommandError';
+  }
+}
+
+/** The host the native side injected, or undefined in browser mode. */
+export function injectedDesktopHost(): DesktopHost | undefined {
+  return typeof window === 'undefined' ? undefined : window.__nivraHost;
+}
+
+/** The typed commands and events of one desktop host. */
+export interface Bridge {
+  invoke<K extends CommandName>(command: K, args: HostCommands[K]['args']): Promise<HostCommands[K]['result']>;
+  /** Subscribes to a host event; the returned function ends the subscription. */
+  listen<E extends EventName>(event: E, handler: (event: HostEvent<E>) => void): () => void;
+}
+
+/** Tests pass a fake host implementing part of the table. */
+export function bridgeTo(host: DesktopHost): Bridge {
+  return {
+    async invoke(command, args) {
+      try {
+        return (await host.invoke(command, args)) as never;
+      } catch (error) {
+        throw new HostCommandError(error instanceof Error ? error.message : String(error));
+      }
+    },
+    listen(event, handler) {
+      return host.listen(event, (raw) => {
+        handler({ event, payload: raw.payload as never });
+      });
+    },
+  };
+}

@@ -1,0 +1,32 @@
+// Everything the page takes from where it runs, in one object built once at
+// start-up: the desktop host's bridge or the plain browser. Screens reach it
+// through `usePlatform()`; tests hand in `fakePlatform(...)`.
+
+import type { PageLifecycle } from '../document/keeper';
+import type { StorageBackend } from '../document/storage';
+import type { ModelTransport } from '../model/transport';
+
+export type Mode = 'desktop' | 'browser';
+
+/** The stores handed to load, save and clear (see document/persistence.ts). */
+export interface PlatformStorage {
+  readonly backend: StorageBackend;
+  /** Where a browser-mode run left its copy; only the desktop platform has one. */
+  readonly browserCopy?: StorageBackend | undefined;
+}
+
+export interface Platform {
+  /** Fixed for the life of the page. */
+  readonly mode: Mode;
+  readonly storage: PlatformStorage;
+  /** How the Ollama provider reaches the local server. */
+  readonly models: ModelTransport;
+  /** When pending changes must be written at once. */
+  readonly lifecycle: PageLifecycle;
+  /** The webview's modal OK/Cancel question; true for OK. */
+  confirm(message: string): boolean | Promise<boolean>;
+  /** Offers generated text to the user as a file to save. */
+  offerDownload(fileName: string, text: string, mimeType: string): void;
+  /** The text of a file the user chose. */
+  readFileAsText(file: File): Promise<string>;
+}
