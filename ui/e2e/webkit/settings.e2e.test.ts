@@ -9,9 +9,11 @@ import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { defaultAppData } from '../../document/defaults';
 import type { AppData, Settings } from '../../document/types';
 import { textsFor } from '../../i18n/languages';
+import { FakeOllama } from '../fake-ollama';
 import { NivraSession } from './webdriver';
 
 const de = textsFor('de');
+const en = textsFor('en');
 const keyItem = ['service', 'app.nivra', 'account', 'data-encryption-key'];
 const screenshotDir = join(import.meta.dirname, '../../../artifacts/screenshots');
 
@@ -174,5 +176,41 @@ describe('settings in the desktop window', () => {
     await goTo(session, 'home');
     expect(await session.execute(`
       return [...document.querySelectorAll('[data-stat] .stat-number')].map((n) => n.textContent).join(',');`)).toBe('0,0,0');
+  });
+});
+
+describe('the model download in the desktop window', () => {
+  it('checks the model, downloads it with a progress bar that keeps going while the user is on another page', async () => {
+    const server = await FakeOllama.start();
+    try {
+      const session = await openWindow();
+      await goTo(session, 'settings');
+      await session.typeInto('[data-card="provider"] input', server.endpoint);
+      await session.click('[data-card="provider"] .model-status .btn-secondary');
+      const line = 'return document.querySelector(\'[data-card="provider"] .model-status [role="status"] p\')?.textContent ?? null';
+      await expect.poll(() => session.execute(line), { timeout: 10_000 }).toBe(en.modelStatus.missing({ model: 'ministral-3:8b' }));
+
+      await server.use({ name: 'pull-lines', lines: 60, intervalMs: 120 });
+      await session.click('[data-card="provider"] .model-status .btn-primary');
+      const percent = 'return document.querySelector(\'[data-card="provider"] progress\')?.value ?? null';
+      await expect.poll(async () => Number(await session.execute(percent)), { timeout: 10_000 }).toBeGreaterThan(5);
+      await session.execute('document.querySelector(\'[data-card="provider"] progress\').scrollIntoView({ block: "center" })');
+      await session.afterTwoFrames();
+      mkdirSync(screenshotDir, { recursive: true });
+      writeFileSync(join(screenshotDir, 'desktop-settings-download-en.png'), await session.screenshot());
+      const before = Number(await session.execute(percent));
+
+      await goTo(session, 'home');
+      await new Promise((r) => setTimeout(r, 1500));
+      await goTo(session, 'settings');
+      const after = Number(await session.execute(percent));
+      expect(after).toBeGreaterThan(before);
+      await expect.poll(() => session.execute(line), { timeout: 20_000 }).toBe(en.modelStatus.installed({ model: 'ministral-3:8b' }));
+      expect(await session.execute(percent)).toBeNull();
+      const pulls = (await server.requests()).filter((request) => request.path === '/api/pull');
+      expect(pulls).toHaveLength(1);
+    } finally {
+      await server.close();
+    }
   });
 });
