@@ -190,22 +190,22 @@ describe('the model download in the desktop window', () => {
       const line = 'return document.querySelector(\'[data-card="provider"] .model-status [role="status"] p\')?.textContent ?? null';
       await expect.poll(() => session.execute(line), { timeout: 10_000 }).toBe(en.modelStatus.missing({ model: 'ministral-3:8b' }));
 
-      await server.use({ name: 'pull-lines', lines: 60, intervalMs: 120 });
+      await server.use({ name: 'pull-lines', lines: 200, intervalMs: 100 });
       await session.click('[data-card="provider"] .model-status .btn-primary');
       const percent = 'return document.querySelector(\'[data-card="provider"] progress\')?.value ?? null';
       await expect.poll(async () => Number(await session.execute(percent)), { timeout: 10_000 }).toBeGreaterThan(5);
+      const before = Number(await session.execute(percent));
       await session.execute('document.querySelector(\'[data-card="provider"] progress\').scrollIntoView({ block: "center" })');
       await session.afterTwoFrames();
       mkdirSync(screenshotDir, { recursive: true });
       writeFileSync(join(screenshotDir, 'desktop-settings-download-en.png'), await session.screenshot());
-      const before = Number(await session.execute(percent));
 
       await goTo(session, 'home');
       await new Promise((r) => setTimeout(r, 1500));
       await goTo(session, 'settings');
       const after = Number(await session.execute(percent));
       expect(after).toBeGreaterThan(before);
-      await expect.poll(() => session.execute(line), { timeout: 20_000 }).toBe(en.modelStatus.installed({ model: 'ministral-3:8b' }));
+      await expect.poll(() => session.execute(line), { timeout: 60_000 }).toBe(en.modelStatus.installed({ model: 'ministral-3:8b' }));
       expect(await session.execute(percent)).toBeNull();
       const pulls = (await server.requests()).filter((request) => request.path === '/api/pull');
       expect(pulls).toHaveLength(1);
