@@ -2,6 +2,8 @@ import type { ReactElement } from 'react';
 import type { TextTable } from '../i18n/languages';
 import { usePlatform } from '../platform/PlatformContext';
 import type { Platform } from '../platform/platform';
+import { ExportPage } from '../export/ExportPage';
+import { SettingsPage } from '../settings/SettingsPage';
 import { SelfMapPage } from '../selfmap/SelfMapPage';
 import { SessionsPage } from '../sessions/SessionsPage';
 import { HomePage } from '../shell/HomePage';
@@ -36,9 +38,6 @@ export const ROUTE_PAGES: RoutePages = {
   sessions: ({ data, update, route }) => <SessionsPage data={data} update={update} sessionId={route.sessionId} />,
   selfmap: ({ data, update, navigate }) => <SelfMapPage data={data} update={update} navigate={navigate} />,
   dialogs: headerOnlyPage('page-grid two-columns wide-left', (t) => t.dialogs),
-  export: headerOnlyPage('page-narrow', (t) => t.exportView),
-  settings: headerOnlyPage('page-narrow', (t, platform) => ({
-    ...t.settings,
-    lead: platform.mode === 'desktop' ? t.settings.leadEncrypted : t.settings.leadBrowser,
-  })),
+  export: ExportPage,
+  settings: SettingsPage,
 };

@@ -1,4 +1,4 @@
-import type { ButtonHTMLAttributes, HTMLAttributes, TextareaHTMLAttributes } from 'react';
+import { useId, type ButtonHTMLAttributes, type HTMLAttributes, type ReactNode, type TextareaHTMLAttributes } from 'react';
 
 // The shared elements every page builds with; the class names belong to the
 // style sheet.
@@ -25,4 +25,17 @@ export function Card({ className, ...rest }: HTMLAttributes<HTMLElement>) {
 
 export function TextArea({ className, ...rest }: TextareaHTMLAttributes<HTMLTextAreaElement>) {
   return <textarea className={classes('textarea', className)} {...rest} />;
+}
+
+/** A control under its field label; the control takes the id the label points at. */
+export function Field({ label, children }: { label: string; children: (id: string) => ReactNode }) {
+  const id = useId();
+  return (
+    <div>
+      <label className="field-label" htmlFor={id}>
+        {label}
+      </label>
+      {children(id)}
+    </div>
+  );
 }

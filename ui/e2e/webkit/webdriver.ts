@@ -129,6 +129,28 @@ export class NivraSession {
   async findAll(css: string): Promise<ElementRef[]> {
     return (await this.command('POST', '/elements', { using: 'css selector', value: css })) as ElementRef[];
   }
+  /** Clicks the first element matching the selector, as a user would. */
+  async clickSelector(css: string): Promise<void> {
+    await this.command('POST', `/element/${elementId(await this.find(css))}/click`, {});
+  }
+  /** Empties a text field and types the text into it key by key. */
+  async typeInto(css: string, text: string): Promise<void> {
+    const id = elementId(await this.find(css));
+    await this.command('POST', `/element/${id}/clear`, {});
+    await this.command('POST', `/element/${id}/value`, { text });
+  }
+  /** Waits for a modal question to open and answers the text it asked. */
+  async waitForAlert(timeoutMs = 10_000): Promise<string> {
+    const giveUp = Date.now() + timeoutMs;
+    for (;;) {
+      try {
+        return await this.alertText();
+      } catch (error) {
+        if (Date.now() >= giveUp) throw error;
+      }
+      await new Promise((r) => setTimeout(r, 50));
+    }
+  }
   /** The window as PNG; call after the page has drawn (see `afterTwoFrames`). */
   async screenshot(): Promise<Buffer> {
     return Buffer.from(String(await this.command('GET', '/screenshot')), 'base64');
@@ -183,9 +205,11 @@ export class NivraSession {
   }
 }
 
-/** The id inside a W3C element reference. */
+/** The W3C element reference's id, whatever the key it comes under. */
 function elementId(element: ElementRef): string {
-  return Object.values(element)[0] ?? '';
+  const id = Object.values(element)[0];
+  if (id === undefined) throw new WebDriverError('The driver returned an element without an id.');
+  return id;
 }
 
 async function send(base: string, method: string, path: string, body?: unknown): Promise<unknown> {

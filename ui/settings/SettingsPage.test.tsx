@@ -1,0 +1,58 @@
+// @vitest-environment jsdom
+import { cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { defaultAppData } from '../document/defaults';
+import { MemoryBackend } from '../document/testBackends';
+import { FIXED_NOW } from '../document/testFixtures';
+import type { DocumentUpdate } from '../document/types';
+import { textsFor } from '../i18n/languages';
+import { fakePlatform } from '../platform/fakePlatform';
+import { PlatformProvider } from '../platform/PlatformContext';
+import { TextsProvider } from '../shell/texts';
+import { TasksProvider } from '../tasks/TasksContext';
+import { TaskStore } from '../tasks/taskStore';
+import { SettingsPage } from './SettingsPage';
+
+const de = textsFor('de');
+const data = { ...defaultAppData(FIXED_NOW, 'de'), settings: { ...defaultAppData(FIXED_NOW, 'de').settings, provider: 'ollama' } };
+
+function renderPage(backend: MemoryBackend, answer = true) {
+  const update = vi.fn<(change: DocumentUpdate) => void>();
+  const platform = fakePlatform({ mode: 'desktop', storage: { backend }, confirm: () => answer });
+  render(
+    <PlatformProvider platform={platform}>
+      <TasksProvider store={new TaskStore(() => undefined)}>
+        <TextsProvider texts={de}>
+          <SettingsPage data={data} update={update} />
+        </TextsProvider>
+      </TasksProvider>
+    </PlatformProvider>,
+  );
+  return update;
+}
+
+afterEach(cleanup);
+
+describe('Delete everything on the settings page', () => {
+  it('shows why nothing was deleted when clearing fails, and keeps the document', async () => {
+    const backend = new MemoryBackend('encrypted', 'stored');
+    backend.failures.clear = 'The data file could not be removed.';
+    const update = renderPage(backend);
+    fireEvent.click(screen.getByRole('button', { name: de.settings.dangerButton }));
+    expect(await screen.findByText('The data file could not be removed.')).toHaveProperty('className', 'error');
+    expect(update).not.toHaveBeenCalled();
+    expect(backend.text).toBe('stored');
+  });
+
+  it('puts a fresh document in place that keeps the language', async () => {
+    const backend = new MemoryBackend('encrypted', 'stored');
+    const update = renderPage(backend);
+    fireEvent.click(screen.getByRole('button', { name: de.settings.dangerButton }));
+    await vi.waitFor(() => {
+      expect(update).toHaveBeenCalledOnce();
+    });
+    const fresh = update.mock.calls[0]?.[0](data);
+    expect(backend.text).toBeUndefined();
+    expect(fresh?.settings).toEqual(defaultAppData(FIXED_NOW, 'de').settings);
+  });
+});

@@ -1,0 +1,54 @@
+// The privacy settings page: every control writes straight into the
+// document's settings; the save cycle stores each change.
+
+import { clearAppData } from '../document/persistence';
+import type { Settings } from '../document/types';
+import { usePlatform } from '../platform/PlatformContext';
+import { PageHeader } from '../shell/PageHeader';
+import type { PageProps } from '../shell/pageProps';
+import { useTexts } from '../shell/texts';
+import { DangerCard } from './DangerCard';
+import { DialogDefaultsCard } from './DialogDefaultsCard';
+import { LanguageCard } from './LanguageCard';
+import { PromiseCard } from './PromiseCard';
+import { ProviderCard } from './ProviderCard';
+import { resetAllData } from './reset';
+import { changeSetting } from './updates';
+
+export function SettingsPage({ data, update }: Pick<PageProps, 'data' | 'update'>) {
+  const platform = usePlatform();
+  const t = useTexts().settings;
+  const { settings } = data;
+  const desktop = platform.mode === 'desktop';
+  const change = <Key extends keyof Settings>(key: Key, value: Settings[Key]) => {
+    update((current) => changeSetting(current, key, value));
+  };
+  const reset = () =>
+    resetAllData(
+      {
+        confirm: (question) => platform.confirm(question),
+        clear: () => clearAppData(platform.storage),
+        replace: (fresh) => {
+          update(() => fresh);
+        },
+      },
+      t.dangerConfirm,
+      settings.language,
+    );
+  return (
+    <div className="page-narrow">
+      <PageHeader eyebrow={t.eyebrow} title={t.title} lead={desktop ? t.leadEncrypted : t.leadBrowser} />
+      <LanguageCard
+        language={settings.language}
+        provider={settings.provider}
+        choose={(language) => {
+          change('language', language);
+        }}
+      />
+      <PromiseCard />
+      <ProviderCard settings={settings} desktop={desktop} change={change} />
+      <DialogDefaultsCard settings={settings} change={change} />
+      <DangerCard reset={reset} />
+    </div>
+  );
+}
