@@ -10,7 +10,7 @@ ifneq ($(CI),)
 CMAKE_FLAGS += -DNIVRA_WERROR=ON
 endif
 
-.PHONY: all setup page configure native build run test bench lint format clean
+.PHONY: all setup page configure native build run test bench lint format clean package
 
 all: build
 
@@ -31,7 +31,12 @@ build: native
 run: build
 	@scripts/run.sh $(BUILD_DIR)/src/main/nivra
 
-test: build
+# The Debian package, with a screenshot of the real window for its metainfo.
+package: build
+	@cmake --build $(BUILD_DIR) --target nivra_screenshots
+	@cd $(BUILD_DIR) && cpack >/dev/null && ls -1 $(CURDIR)/$(BUILD_DIR)/*.deb
+
+test: package
 	@scripts/test.sh $(BUILD_DIR)
 
 bench: build

@@ -1,12 +1,18 @@
 #!/usr/bin/env bash
-# Start-up time: from exec to the page's first command, Nivra against a bare
-# WebKitGTK window loading an empty page, alternating runs in one session.
+# Start-up time: from exec to the page's first command, Nivra (with its
+# application object and data directory lock) against a bare WebKitGTK window
+# loading an empty page, alternating runs in one session; then how long a
+# second start takes to hand over to the running Nivra and exit.
 # Usage: bench/startup.sh <build dir>   (prints figures; never fails on speed)
 set -euo pipefail
 build=$(realpath "${1:-build}")
-if [[ -z ${DISPLAY:-} ]]; then
-  exec xvfb-run -a -s "-screen 0 1400x1000x24 -nolisten tcp" \
-    dbus-run-session -- "$0" "$build"
+# A session bus and keyring of its own, so no start hands over to a Nivra
+# the user runs and no save waits on a keyring prompt.
+if [[ -z ${NIVRA_BENCH_SESSION:-} ]]; then
+  display=()
+  [[ -n ${DISPLAY:-} ]] || display=(xvfb-run -a -s "-screen 0 1400x1000x24 -nolisten tcp")
+  exec env NIVRA_BENCH_SESSION=1 "${display[@]}" dbus-run-session -- \
+    "$(dirname "$0")/../scripts/private-home.sh" "$0" "$build"
 fi
 runs=${NIVRA_BENCH_RUNS:-9}
 nivra=$build/src/main/nivra
@@ -43,3 +49,18 @@ echo "startup: exec to first page command, median of $runs runs"
 echo "  nivra        ${nivra_ms} ms  (${#nivra_times[@]} runs: $(printf '%s ' "${nivra_times[@]}" | awk '{for(i=1;i<=NF;i++) printf "%.0f ", $i/1000}'))"
 echo "  bare window  ${bare_ms} ms  (${#bare_times[@]} runs: $(printf '%s ' "${bare_times[@]}" | awk '{for(i=1;i<=NF;i++) printf "%.0f ", $i/1000}'))"
 awk -v n="$nivra_ms" -v b="$bare_ms" 'BEGIN { if (b > 0) printf "  ratio        %.2fx the bare window (goal <= 1.5x)\n", n / b }'
+
+# Hand-over: a second start while Nivra runs, from exec to its exit.
+"$nivra" >/dev/null 2>&1 &
+running=$!
+timeout 60 xdotool search --sync --onlyvisible --pid "$running" >/dev/null
+handover_times=()
+for ((i = 0; i < runs; i++)); do
+  start=$(date +%s%N)
+  if "$nivra" >/dev/null 2>&1; then handover_times+=($((($(date +%s%N) - start) / 1000))); fi
+done
+kill "$running"
+wait "$running" 2>/dev/null || true
+handover_ms=$(printf '%s\n' "${handover_times[@]}" | median)
+echo "second start: exec to exit after handing over to the running window, median of $runs runs"
+echo "  hand-over    ${handover_ms} ms  (${#handover_times[@]} runs: $(printf '%s ' "${handover_times[@]}" | awk '{for(i=1;i<=NF;i++) printf "%.0f ", $i/1000}'))"

@@ -16,8 +16,8 @@ int main(int argc, char** argv) {
     std::uint64_t lines = 0;
     std::uint64_t last_completed = 0;
     const auto start = std::chrono::steady_clock::now();
-    const auto status =
-        nivra::ollama::pull(argv[1], "bench", [&](const nivra::ollama::PullProgress& step) {
+    const auto status = nivra::ollama::Gateway().pull(
+        argv[1], "bench", [&](const nivra::ollama::PullProgress& step) {
             ++lines;
             last_completed = step.completed.value_or(last_completed);
         });

@@ -20,7 +20,7 @@
 
 #include "store/encrypted_store.hpp"
 #include "store/key_encoding.hpp"
-#include "store/memory_key_store.hpp"
+#include "support/memory_key_store.hpp"
 
 namespace {
 

@@ -12,16 +12,20 @@
 #include <utility>
 #include <vector>
 
+#include "app/instance_lock.hpp"
 #include "app/options.hpp"
+#include "app/single_instance.hpp"
 #include "app/wiring.hpp"
 #include "bridge/bridge.hpp"
 #include "bridge/bridge_script.hpp"
 #include "bridge/event_channel.hpp"
 #include "bridge/host_commands.hpp"
+#include "common/callback_guard.hpp"
 #include "shell/csp.hpp"
 #include "shell/identity.hpp"
 #include "shell/page_files.hpp"
 #include "shell/web_window.hpp"
+#include "store/data_directory.hpp"
 #include "workers/thread_pool.hpp"
 
 namespace nivra {
@@ -29,6 +33,7 @@ namespace nivra {
 namespace {
 
 constexpr int failed_status = 101;
+constexpr int already_running_status = 1;
 constexpr std::size_t context_stack_size = std::size_t{8} << 20U;
 // Model downloads and chats block their worker for minutes; eight leave room
 // for a download beside several chats.
@@ -81,8 +86,9 @@ Result<AppContext> build_context_on_large_stack() {
     pthread_t thread{};
     const int error = pthread_create(
         &thread, &attributes,
-        [](void* data) -> void* {
-            static_cast<Job*>(data)->result = build_context();
+        [](void* data) noexcept -> void* {
+            guarded("building the application context",
+                    [data] { static_cast<Job*>(data)->result = build_context(); });
             return nullptr;
         },
         &job);
@@ -137,7 +143,34 @@ int run(int argc, char** argv) {
             "the generated application context failed during creation: " + context.error() + "\n");
         return failed_status;
     }
-    auto handlers = wire_commands();
+    // One Nivra per session: a second start shows the running window and
+    // leaves. Processes that cannot see each other (no shared session bus)
+    // meet at the data directory's lock, which the first one holds until it
+    // ends, so two of them never write the same file.
+    auto role = app::claim_instance(options->automation ? app::Uniqueness::PerProcess
+                                                        : app::Uniqueness::PerSession);
+    if (!role) {
+        return stop(role.error());
+    }
+    if (*role == app::Role::HandedOver) {
+        return 0;
+    }
+    auto data_directory = store::application_data_directory();
+    if (!data_directory) {
+        return stop(data_directory.error());
+    }
+    auto lock = app::InstanceLock::acquire(*data_directory);
+    if (!lock) {
+        say(stderr, lock.error().text + "\n");
+        return lock.error().kind == app::LockFailure::AlreadyRunning ? already_running_status
+                                                                     : failed_status;
+    }
+
+    MainLoop& main_loop = shell::toolkit_main_loop();
+    // Model requests watch the pool's stop token, so closing the window ends
+    // even a download that would never finish.
+    ThreadPool pool(worker_count);
+    auto handlers = wire_commands(pool.stop_token());
     if (!handlers) {
         return stop(handlers.error());
     }
@@ -148,8 +181,6 @@ int run(int argc, char** argv) {
         }
     }
 
-    MainLoop& main_loop = shell::toolkit_main_loop();
-    ThreadPool pool(worker_count);
     std::unique_ptr<shell::WebWindow> window;
     EventChannel events(main_loop, [&](const nlohmann::json& batch) {
         if (window) {
@@ -172,6 +203,14 @@ int run(int argc, char** argv) {
     config.html_policy = csp::production;
     config.bridge_script = bridge::page_script(context->token);
     config.automation = options->automation ? shell::Automation::On : shell::Automation::Off;
+    const auto harness = automation_environment(
+        *options, [](const char* name) -> const char* { return std::getenv(name); });
+    if (harness.download_folder) {
+        config.download_folder = *harness.download_folder;
+    }
+    if (options->automation && !harness.window_dialogs) {
+        config.script_dialogs = shell::ScriptDialogs::ForWebDriver;
+    }
 
     // NIVRA_STARTUP_PROBE: the start-up benchmark's clock. The first command
     // from the page prints the wall-clock time and ends the run.
@@ -189,13 +228,10 @@ int run(int argc, char** argv) {
     }
     window = std::move(*opened);
     window->run();
+    // Tasks still running are told to stop and awaited before anything they
+    // use goes; their answers have no page left to reach.
+    pool.stop();
     window.reset();
-
-    // Model tasks still running are abandoned rather than awaited.
-    if (pool.busy()) {
-        (void)std::fflush(nullptr);
-        std::_Exit(0);
-    }
     return 0;
 }
 

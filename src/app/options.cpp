@@ -28,6 +28,21 @@ Result<Options> parse_options(std::span<const char* const> args, bool automation
     return options;
 }
 
+AutomationEnvironment automation_environment(
+    const Options& options, const std::function<const char*(const char*)>& lookup) {
+    AutomationEnvironment environment;
+    if (!options.automation) {
+        return environment;
+    }
+    if (const char* folder = lookup(download_folder_variable);
+        folder != nullptr && *folder != '\0') {
+        environment.download_folder = folder;
+    }
+    const char* dialogs = lookup(window_dialogs_variable);
+    environment.window_dialogs = dialogs != nullptr && std::string_view(dialogs) == "1";
+    return environment;
+}
+
 std::string usage(DevServer dev_server) {
     std::string text =
         "Usage: nivra [--version] [--help]\n"

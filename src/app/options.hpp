@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -21,6 +23,22 @@ struct Options {
 };
 
 inline constexpr const char* automation_variable = "NIVRA_ALLOW_AUTOMATION";
+// With --automation only: the folder downloads are saved to without asking.
+inline constexpr const char* download_folder_variable = "NIVRA_DOWNLOAD_DIR";
+// With --automation only: "1" keeps the window's own alert and confirm
+// dialogs (otherwise left to WebDriver), so tests can answer them as a user.
+inline constexpr const char* window_dialogs_variable = "NIVRA_WINDOW_DIALOGS";
+
+// What the test harness sets through the environment for an automation run.
+struct AutomationEnvironment {
+    std::optional<std::string> download_folder;
+    bool window_dialogs = false;
+};
+
+// Reads it with `lookup` (getenv in the program); an ordinary start gets the
+// defaults whatever the environment holds, so it always asks the user.
+[[nodiscard]] AutomationEnvironment automation_environment(
+    const Options& options, const std::function<const char*(const char*)>& lookup);
 
 // `args` excludes the program name.
 [[nodiscard]] Result<Options> parse_options(std::span<const char* const> args,

@@ -3,13 +3,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "app/ollama_handlers.hpp"
 #include "store/default_data_store.hpp"
 
 namespace nivra {
 
-Result<CommandHandlers> wire_commands() {
+Result<CommandHandlers> wire_commands(std::stop_token stop) {
     auto opened = store::open_default_data_store();
     if (!opened) {
         return failure(opened.error());
@@ -20,7 +21,7 @@ Result<CommandHandlers> wire_commands() {
     handlers.storage.load = [data]() { return data->load(); };
     handlers.storage.save = [data](std::string_view json) { return data->save(json); };
     handlers.storage.clear = [data]() { return data->clear(); };
-    handlers.ollama = ollama_handlers();
+    handlers.ollama = ollama_handlers(std::move(stop));
     return handlers;
 }
 

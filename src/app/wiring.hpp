@@ -1,5 +1,7 @@
 #pragma once
 
+#include <stop_token>
+
 #include "bridge/host_commands.hpp"
 #include "common/result.hpp"
 
@@ -11,7 +13,8 @@ struct CommandHandlers {
 };
 
 // The start-up hook: resolves the data directory, sets up the store and
-// connects the commands to their bodies. Touches nothing on disk.
-[[nodiscard]] Result<CommandHandlers> wire_commands();
+// connects the commands to their bodies. Touches nothing on disk. The model
+// requests end early once `stop` is requested.
+[[nodiscard]] Result<CommandHandlers> wire_commands(std::stop_token stop);
 
 }  // namespace nivra

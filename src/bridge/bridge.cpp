@@ -1,11 +1,11 @@
 #include "bridge/bridge.hpp"
 
 #include <algorithm>
-#include <exception>
 #include <memory>
 #include <utility>
 
 #include "bridge/bridge_texts.hpp"
+#include "common/callback_guard.hpp"
 
 namespace nivra::bridge {
 
@@ -16,11 +16,9 @@ using nlohmann::json;
 // Bodies return errors as values; this only keeps a stray exception (a
 // broken invariant, memory exhaustion) from ending the process.
 Result<json> run_body(const Command& command, const json& args, const Emit& emit) {
-    try {
-        return command.body(args, emit);
-    } catch (const std::exception&) {
-        return failure(std::string(texts::unexpected_failure));
-    }
+    return guarded(
+        "a command", [&] { return command.body(args, emit); },
+        [] { return Result<json>(failure(std::string(texts::unexpected_failure))); });
 }
 
 // Constant-time comparison, so the token cannot be guessed byte by byte.
@@ -46,6 +44,8 @@ Bridge::Bridge(std::string token, std::vector<Command> commands, MainLoop& main_
       emit_([&events](std::string_view event, json payload) {
           events.emit(event, std::move(payload));
       }) {}
+
+Bridge::~Bridge() { pool_.stop(); }
 
 void Bridge::receive(json message, Reply reply) {
     if (!message.is_object()) {
@@ -85,7 +85,7 @@ void Bridge::dispatch(const Command& command, json args, Reply reply) {
         return;
     }
     // The reply travels back to the main thread; the command table outlives
-    // every task because the pool is drained or abandoned before it goes.
+    // every task because the bridge stops the pool before it goes.
     pool_.submit([this, &command, args = std::move(args), reply = std::move(reply)]() mutable {
         auto result = std::make_shared<Result<json>>(run_body(command, args, emit_));
         main_loop_.post([reply = std::move(reply), result] { reply(std::move(*result)); });

@@ -24,6 +24,11 @@ class Bridge {
   public:
     Bridge(std::string token, std::vector<Command> commands, MainLoop& main_loop, ThreadPool& pool,
            EventChannel& events);
+    // Stops the pool first: its tasks hold this bridge's commands and events,
+    // so no worker may still run once the bridge is gone. Main thread.
+    ~Bridge();
+    Bridge(const Bridge&) = delete;
+    Bridge& operator=(const Bridge&) = delete;
 
     // Main thread.
     void receive(nlohmann::json message, Reply reply);

@@ -19,4 +19,15 @@ struct GFree {
 };
 using GText = std::unique_ptr<char, GFree>;
 
+// Boxed GLib values, each released by its own function.
+struct GBytesUnref {
+    void operator()(GBytes* bytes) const { g_bytes_unref(bytes); }
+};
+using GBytesPtr = std::unique_ptr<GBytes, GBytesUnref>;
+
+struct GErrorFree {
+    void operator()(GError* error) const { g_error_free(error); }
+};
+using GErrorPtr = std::unique_ptr<GError, GErrorFree>;
+
 }  // namespace nivra

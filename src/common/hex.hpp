@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -17,6 +18,20 @@ namespace nivra {
         text.push_back(digits[byte & 0x0FU]);
     }
     return text;
+}
+
+// The value of one hex digit (0-9, a-f, A-F); nothing for any other character.
+[[nodiscard]] constexpr std::optional<std::uint8_t> hex_digit_value(char digit) {
+    if (digit >= '0' && digit <= '9') {
+        return static_cast<std::uint8_t>(digit - '0');
+    }
+    if (digit >= 'a' && digit <= 'f') {
+        return static_cast<std::uint8_t>(digit - 'a' + 10);
+    }
+    if (digit >= 'A' && digit <= 'F') {
+        return static_cast<std::uint8_t>(digit - 'A' + 10);
+    }
+    return std::nullopt;
 }
 
 }  // namespace nivra

@@ -36,17 +36,18 @@ std::string error_detail(const nlohmann::json& body) {
 
 }  // namespace
 
-Result<std::string> chat(std::string_view endpoint, std::string_view model,
-                         const std::vector<ChatMessage>& messages, const ChatOptions& options) {
+Result<std::string> Gateway::chat(std::string_view endpoint, std::string_view model,
+                                  const std::vector<ChatMessage>& messages,
+                                  const ChatOptions& options) const {
     const auto origin = local_origin(endpoint);
     if (!origin) {
         return failure(origin.error());
     }
-    const auto settings = gateway_settings();
     const auto answer = fetch_json({.url = *origin + "/api/chat",
                                     .json_body = chat_body(model, messages, options).dump(),
-                                    .whole_limit = settings.chat_limit},
-                                   settings);
+                                    .whole_limit = settings_.chat_limit,
+                                    .stop = stop_},
+                                   settings_);
     if (!answer) {
         return failure(answer.error());
     }

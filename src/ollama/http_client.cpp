@@ -5,6 +5,8 @@
 #include <array>
 #include <mutex>
 
+#include "common/callback_guard.hpp"
+
 namespace nivra::ollama::http {
 namespace {
 
@@ -16,29 +18,40 @@ struct HeaderListDeleter {
 struct Transfer {
     CURL* handle;
     const BodyReader& reader;
+    const std::stop_token& stop;
     bool stopped_by_reader = false;
     bool reader_failed = false;
 };
 
-size_t write_body(char* data, size_t size, size_t count, void* user) {
+size_t write_body(char* data, size_t size, size_t count, void* user) noexcept {
     auto& transfer = *static_cast<Transfer*>(user);
     const size_t bytes = size * count;
     long status = 0;
     curl_easy_getinfo(transfer.handle, CURLINFO_RESPONSE_CODE, &status);
-    try {
-        if (transfer.reader(status, std::string_view(data, bytes)) == Reading::go_on) {
-            return bytes;
-        }
-        transfer.stopped_by_reader = true;
-    } catch (...) {
-        transfer.reader_failed = true;
-    }
-    return CURL_WRITEFUNC_ERROR;
+    return guarded(
+        "reading an answer from Ollama",
+        [&]() -> size_t {
+            if (transfer.reader(status, std::string_view(data, bytes)) == Reading::go_on) {
+                return bytes;
+            }
+            transfer.stopped_by_reader = true;
+            return CURL_WRITEFUNC_ERROR;
+        },
+        [&]() -> size_t {
+            transfer.reader_failed = true;
+            return CURL_WRITEFUNC_ERROR;
+        });
+}
+
+// Called by libcurl about once a second even while nothing arrives, so a stop
+// request ends a download that would otherwise never finish.
+int check_stop(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) noexcept {
+    return static_cast<const Transfer*>(user)->stop.stop_requested() ? 1 : 0;
 }
 
 // At the end of the headers of the final response the reader sees the status
 // with an empty chunk, so it can stop before a body that may never come.
-size_t read_header(char* data, size_t size, size_t count, void* user) {
+size_t read_header(char* data, size_t size, size_t count, void* user) noexcept {
     auto& transfer = *static_cast<Transfer*>(user);
     const size_t bytes = size * count;
     const std::string_view line(data, bytes);
@@ -110,7 +123,10 @@ Result<Client> Client::create(std::chrono::milliseconds connect_limit) {
 std::expected<Exchange, TransportFailure> Client::send(const Request& request,
                                                        const BodyReader& reader) {
     CURL* curl = handle_.get();
-    Transfer transfer{.handle = curl, .reader = reader};
+    Transfer transfer{.handle = curl, .reader = reader, .stop = request.stop};
+    if (request.stop.stop_requested()) {
+        return std::unexpected(TransportFailure{FailureKind::stopped, "stopped"});
+    }
     std::array<char, CURL_ERROR_SIZE> error_text{};
     std::unique_ptr<curl_slist, HeaderListDeleter> headers;
     if (request.json_body) {
@@ -130,6 +146,9 @@ std::expected<Exchange, TransportFailure> Client::send(const Request& request,
         .set(CURLOPT_WRITEDATA, &transfer)
         .set(CURLOPT_HEADERFUNCTION, &read_header)
         .set(CURLOPT_HEADERDATA, &transfer)
+        .set(CURLOPT_NOPROGRESS, 0L)
+        .set(CURLOPT_XFERINFOFUNCTION, &check_stop)
+        .set(CURLOPT_XFERINFODATA, &transfer)
         .set(CURLOPT_HTTPHEADER, headers.get());
     if (request.json_body) {
         options.set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.json_body->size()))
@@ -159,7 +178,9 @@ std::expected<Exchange, TransportFailure> Client::send(const Request& request,
     }
     curl_off_t connected_after = 0;
     curl_easy_getinfo(curl, CURLINFO_CONNECT_TIME_T, &connected_after);
-    if (code == CURLE_COULDNT_CONNECT || code == CURLE_COULDNT_RESOLVE_HOST) {
+    if (code == CURLE_ABORTED_BY_CALLBACK) {
+        failure.kind = FailureKind::stopped;
+    } else if (code == CURLE_COULDNT_CONNECT || code == CURLE_COULDNT_RESOLVE_HOST) {
         failure.kind = FailureKind::connect;
     } else if (code == CURLE_OPERATION_TIMEDOUT) {
         failure.kind = connected_after == 0 ? FailureKind::connect : FailureKind::timeout;
@@ -173,6 +194,8 @@ std::string unreachable(const TransportFailure& failure) {
             return "Ollama is not running on this computer. Start the Ollama app and try again.";
         case FailureKind::timeout:
             return "Ollama did not answer in time.";
+        case FailureKind::stopped:
+            return "The request to Ollama was stopped because Nivra is closing.";
         case FailureKind::other:
             break;
     }

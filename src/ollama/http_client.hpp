@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -18,6 +19,7 @@ namespace nivra::ollama::http {
 enum class FailureKind : std::uint8_t {
     connect,  // refused, unresolvable, or the connect limit ran out
     timeout,  // the whole-request limit ran out after connecting
+    stopped,  // the caller asked the request to stop
     other,
 };
 
@@ -40,6 +42,7 @@ struct Request {
     std::string url;
     std::optional<std::string> json_body;                  // POST with this body, else GET
     std::optional<std::chrono::milliseconds> whole_limit;  // none: only the connect limit
+    std::stop_token stop;  // checked at least once a second while the request runs
 };
 
 class Client {

@@ -5,16 +5,16 @@
 
 namespace nivra::ollama {
 
-Result<std::vector<InstalledModel>> models(std::string_view endpoint) {
+Result<std::vector<InstalledModel>> Gateway::models(std::string_view endpoint) const {
     const auto origin = local_origin(endpoint);
     if (!origin) {
         return failure(origin.error());
     }
-    const auto settings = gateway_settings();
     const auto answer = fetch_json({.url = *origin + "/api/tags",
                                     .json_body = std::nullopt,
-                                    .whole_limit = settings.models_limit},
-                                   settings);
+                                    .whole_limit = settings_.models_limit,
+                                    .stop = stop_},
+                                   settings_);
     if (!answer) {
         return failure(answer.error());
     }

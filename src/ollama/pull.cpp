@@ -2,7 +2,6 @@
 #include "ollama/gateway.hpp"
 #include "ollama/http_client.hpp"
 #include "ollama/json_member.hpp"
-#include "ollama/settings.hpp"
 #include "ollama/status_text.hpp"
 
 namespace nivra::ollama {
@@ -82,28 +81,29 @@ class ProgressLines {
 
 }  // namespace
 
-Status pull(std::string_view endpoint, std::string_view model,
-            const std::function<void(const PullProgress&)>& on_progress) {
+Status Gateway::pull(std::string_view endpoint, std::string_view model,
+                     const std::function<void(const PullProgress&)>& on_progress) const {
     const auto origin = local_origin(endpoint);
     if (!origin) {
         return failure(origin.error());
     }
-    const auto settings = gateway_settings();
-    auto client = http::Client::create(settings.connect_limit);
+    auto client = http::Client::create(settings_.connect_limit);
     if (!client) {
         return failure(client.error());
     }
 
-    ProgressLines lines(model, settings.max_progress_line_bytes, on_progress);
+    ProgressLines lines(model, settings_.max_progress_line_bytes, on_progress);
     const nlohmann::json body = {{"model", model}, {"stream", true}};
-    const auto exchange = client->send(
-        {.url = *origin + "/api/pull", .json_body = body.dump(), .whole_limit = std::nullopt},
-        [&](long status, std::string_view chunk) {
-            if (status < 200 || status > 299) {
-                return http::Reading::stop;
-            }
-            return lines.feed(chunk);
-        });
+    const auto exchange = client->send({.url = *origin + "/api/pull",
+                                        .json_body = body.dump(),
+                                        .whole_limit = std::nullopt,
+                                        .stop = stop_},
+                                       [&](long status, std::string_view chunk) {
+                                           if (status < 200 || status > 299) {
+                                               return http::Reading::stop;
+                                           }
+                                           return lines.feed(chunk);
+                                       });
     if (!exchange) {
         return failure(http::unreachable(exchange.error()));
     }

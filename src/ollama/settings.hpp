@@ -5,8 +5,8 @@
 
 namespace nivra::ollama {
 
-// Limits of the gateway's requests. Fixed in the product; tests shorten them
-// so that a hanging server costs milliseconds, not minutes.
+// Limits of the gateway's requests. The defaults are the product's; tests
+// hand a gateway shorter ones so that a hanging server costs milliseconds.
 struct GatewaySettings {
     std::chrono::milliseconds connect_limit{std::chrono::seconds(5)};
     std::chrono::milliseconds models_limit{std::chrono::seconds(10)};
@@ -16,9 +16,5 @@ struct GatewaySettings {
     // A download progress line beyond this is skipped like any unreadable line.
     std::size_t max_progress_line_bytes = std::size_t{1} << 20;
 };
-
-// Safe to call from any thread; a request uses the settings current when it starts.
-[[nodiscard]] GatewaySettings gateway_settings();
-void set_gateway_settings(const GatewaySettings& settings);
 
 }  // namespace nivra::ollama

@@ -8,9 +8,14 @@
 #include "bridge/bridge_script.hpp"
 #include "bridge/bridge_texts.hpp"
 #include "bridge/script_message.hpp"
+#include "common/callback_guard.hpp"
 #include "common/glib_ptr.hpp"
+#include "shell/download_target.hpp"
+#include "shell/downloads.hpp"
 #include "shell/identity.hpp"
+#include "shell/script_dialogs.hpp"
 #include "shell/web_window.hpp"
+#include "shell/webkit_ptr.hpp"
 
 namespace nivra::shell {
 
@@ -24,7 +29,8 @@ class GtkMainLoop final : public MainLoop {
         g_idle_add_full(
             G_PRIORITY_DEFAULT,
             [](gpointer data) -> gboolean {
-                (*static_cast<std::function<void()>*>(data))();
+                guarded("a main-loop task",
+                        [data] { (*static_cast<std::function<void()>*>(data))(); });
                 return G_SOURCE_REMOVE;
             },
             new std::function<void()>(std::move(task)),
@@ -33,29 +39,32 @@ class GtkMainLoop final : public MainLoop {
 };
 
 // A pending answer to the page: the reply handle and the script context its
-// value is created in, both kept alive until the command finishes.
+// value is created in, both kept alive until the command finishes. Only the
+// first answer counts, so a failure after replying cannot answer twice.
 class PendingReply {
   public:
     PendingReply(WebKitScriptMessageReply* reply, JSCContext* context)
         : reply_(webkit_script_message_reply_ref(reply)),
           context_(JSC_CONTEXT(g_object_ref(context))) {}
-    ~PendingReply() { webkit_script_message_reply_unref(reply_); }
-    PendingReply(const PendingReply&) = delete;
-    PendingReply& operator=(const PendingReply&) = delete;
 
     void answer(const Result<nlohmann::json>& result) {
+        if (answered_) {
+            return;
+        }
+        answered_ = true;
         if (!result) {
-            webkit_script_message_reply_return_error_message(reply_, result.error().c_str());
+            webkit_script_message_reply_return_error_message(reply_.get(), result.error().c_str());
             return;
         }
         const auto text = result->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
         GObjectPtr<JSCValue> value(jsc_value_new_from_json(context_.get(), text.c_str()));
-        webkit_script_message_reply_return_value(reply_, value.get());
+        webkit_script_message_reply_return_value(reply_.get(), value.get());
     }
 
   private:
-    WebKitScriptMessageReply* reply_;
+    ScriptReplyPtr reply_;
     GObjectPtr<JSCContext> context_;
+    bool answered_ = false;
 };
 
 class GtkWebWindow final : public WebWindow {
@@ -83,7 +92,11 @@ class GtkWebWindow final : public WebWindow {
         minimum.min_width = window::min_width;
         minimum.min_height = window::min_height;
         gtk_window_set_geometry_hints(GTK_WINDOW(window_), nullptr, &minimum, GDK_HINT_MIN_SIZE);
-        g_signal_connect(window_, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer self) {
+        // The application presents it when Nivra is started again.
+        if (auto* application = g_application_get_default(); GTK_IS_APPLICATION(application)) {
+            gtk_application_add_window(GTK_APPLICATION(application), GTK_WINDOW(window_));
+        }
+        g_signal_connect(window_, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer self) noexcept {
                              // The view goes with the window; late events find neither.
                              static_cast<GtkWebWindow*>(self)->window_ = nullptr;
                              static_cast<GtkWebWindow*>(self)->view_ = nullptr;
@@ -125,6 +138,10 @@ class GtkWebWindow final : public WebWindow {
             g_signal_connect(context.get(), "automation-started",
                              G_CALLBACK(&GtkWebWindow::on_automation_started), this);
         }
+        handle_downloads(
+            context.get(),
+            {config_.allowed_prefixes,
+             config_.automation == Automation::On ? config_.download_folder : std::nullopt});
 
         GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
         const std::string signal =
@@ -139,11 +156,10 @@ class GtkWebWindow final : public WebWindow {
             patterns.push_back(pattern.c_str());
         }
         patterns.push_back(nullptr);
-        auto* script = webkit_user_script_new(
+        const UserScriptPtr script(webkit_user_script_new(
             config_.bridge_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-            WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, patterns.data(), nullptr);
-        webkit_user_content_manager_add_script(content.get(), script);
-        webkit_user_script_unref(script);
+            WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, patterns.data(), nullptr));
+        webkit_user_content_manager_add_script(content.get(), script.get());
 
         view_ = WEBKIT_WEB_VIEW(
             g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context.get(), "user-content-manager",
@@ -152,7 +168,10 @@ class GtkWebWindow final : public WebWindow {
         auto* settings = webkit_web_view_get_settings(view_);
         webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
         g_signal_connect(view_, "decide-policy", G_CALLBACK(&GtkWebWindow::on_decide_policy), this);
-        g_signal_connect(view_, "close", G_CALLBACK(+[](WebKitWebView*, gpointer self) {
+        if (config_.script_dialogs == ScriptDialogs::InWindow) {
+            ask_script_dialogs_over_window(view_);
+        }
+        g_signal_connect(view_, "close", G_CALLBACK(+[](WebKitWebView*, gpointer self) noexcept {
                              auto* window = static_cast<GtkWebWindow*>(self);
                              if (window->window_ != nullptr) {
                                  gtk_widget_destroy(window->window_);
@@ -174,8 +193,18 @@ class GtkWebWindow final : public WebWindow {
     }
 
     static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
-                                     WebKitPolicyDecisionType type, gpointer data) {
-        auto* self = static_cast<GtkWebWindow*>(data);
+                                     WebKitPolicyDecisionType type, gpointer data) noexcept {
+        return guarded(
+            "a navigation check", [&] { return decide_policy(data, decision, type); },
+            [decision] {
+                webkit_policy_decision_ignore(decision);  // when in doubt, stay
+                return TRUE;
+            });
+    }
+
+    static gboolean decide_policy(gpointer data, WebKitPolicyDecision* decision,
+                                  WebKitPolicyDecisionType type) {
+        const auto* self = static_cast<GtkWebWindow*>(data);
         if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
             // One window only.
             webkit_policy_decision_ignore(decision);
@@ -184,36 +213,73 @@ class GtkWebWindow final : public WebWindow {
         if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
             auto* action = webkit_navigation_policy_decision_get_navigation_action(
                 WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-            auto* request = webkit_navigation_action_get_request(action);
-            if (!self->allowed(webkit_uri_request_get_uri(request))) {
+            const char* uri =
+                webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+            // The page's own blob: addresses pass only to become downloads below.
+            if (!self->allowed(uri) && !self->own_blob(uri)) {
                 webkit_policy_decision_ignore(decision);
+                return TRUE;
+            }
+        }
+        if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+            auto* request = webkit_response_policy_decision_get_request(
+                WEBKIT_RESPONSE_POLICY_DECISION(decision));
+            // What the page offers as a file is saved, never shown in place
+            // of the page.
+            if (self->own_blob(webkit_uri_request_get_uri(request))) {
+                webkit_policy_decision_download(decision);
                 return TRUE;
             }
         }
         return FALSE;
     }
 
+    bool own_blob(const char* uri) const {
+        return uri != nullptr && is_own_blob(uri, config_.allowed_prefixes);
+    }
+
     static gboolean on_message(WebKitUserContentManager*, JSCValue* value,
-                               WebKitScriptMessageReply* reply, gpointer data) {
+                               WebKitScriptMessageReply* reply, gpointer data) noexcept {
         auto* self = static_cast<GtkWebWindow*>(data);
-        auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(value));
-        try {
-            auto message = bridge::read_message(value);
-            if (!message) {
-                pending->answer(failure(std::move(message.error())));
-                return TRUE;
-            }
-            self->on_message_(std::move(*message), [pending](const Result<nlohmann::json>& result) {
-                pending->answer(result);
+        std::shared_ptr<PendingReply> pending;
+        guarded(
+            "a page message",
+            [&] {
+                pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(value));
+                auto message = bridge::read_message(value);
+                if (!message) {
+                    pending->answer(failure(std::move(message.error())));
+                    return;
+                }
+                self->on_message_(
+                    std::move(*message),
+                    [pending](const Result<nlohmann::json>& result) { pending->answer(result); });
+            },
+            [&] {
+                if (pending) {
+                    pending->answer(failure(std::string(bridge::texts::unexpected_failure)));
+                } else {
+                    const std::string text(bridge::texts::unexpected_failure);
+                    webkit_script_message_reply_return_error_message(reply, text.c_str());
+                }
             });
-        } catch (...) {
-            // Nothing may unwind into the toolkit.
-            pending->answer(failure(std::string(bridge::texts::unexpected_failure)));
-        }
         return TRUE;
     }
 
-    static void serve(WebKitURISchemeRequest* request, gpointer data) {
+    static void serve(WebKitURISchemeRequest* request, gpointer data) noexcept {
+        // Every request must be finished exactly once, or the page waits forever.
+        bool finished = false;
+        guarded(
+            "a page request", [&] { finished = serve_file(request, data); },
+            [&] {
+                if (!finished) {
+                    refuse(request, "The page could not be served.");
+                }
+            });
+    }
+
+    // True once the request is finished.
+    static bool serve_file(WebKitURISchemeRequest* request, gpointer data) {
         const auto* self = static_cast<GtkWebWindow*>(data);
         const char* uri = webkit_uri_scheme_request_get_uri(request);
         const auto file =
@@ -222,59 +288,66 @@ class GtkWebWindow final : public WebWindow {
                 : std::nullopt;
         if (!file) {
             refuse(request, "There is no such page.");
-            return;
+            return true;
         }
         auto content = page::decompress(*file);
         if (!content) {
             refuse(request, content.error());
-            return;
+            return true;
         }
-        respond(request, *file, std::move(*content), self->config_.html_policy);
+        return respond(request, *file, std::move(*content), self->config_.html_policy);
     }
 
     static void refuse(WebKitURISchemeRequest* request, const std::string& reason) {
-        GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, reason.c_str());
-        webkit_uri_scheme_request_finish_error(request, error);
-        g_error_free(error);
+        const GErrorPtr error(
+            g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, reason.c_str()));
+        webkit_uri_scheme_request_finish_error(request, error.get());
     }
 
-    static void respond(WebKitURISchemeRequest* request, const page::EmbeddedFile& file,
+    // Builds the whole response before finishing the request, so a failure on
+    // the way leaves it unfinished for the caller's fallback. True once finished.
+    static bool respond(WebKitURISchemeRequest* request, const page::EmbeddedFile& file,
                         std::string content, std::string_view html_policy) {
         const auto size = static_cast<gint64>(content.size());
-        auto* body = new std::string(std::move(content));
-        auto* bytes = g_bytes_new_with_free_func(
+        // From here on the bytes own the text and free it with themselves.
+        auto* body = std::make_unique<std::string>(std::move(content)).release();
+        const GBytesPtr bytes(g_bytes_new_with_free_func(
             body->data(), body->size(),
-            [](gpointer owner) { delete static_cast<std::string*>(owner); }, body);
-        GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
-        g_bytes_unref(bytes);
+            [](gpointer owner) { delete static_cast<std::string*>(owner); }, body));
+        GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes.get()));
         GObjectPtr<WebKitURISchemeResponse> response(
             webkit_uri_scheme_response_new(stream.get(), size));
         webkit_uri_scheme_response_set_status(response.get(), 200, "OK");
         const auto type = std::string(page::content_type(file.path));
         webkit_uri_scheme_response_set_content_type(response.get(), type.c_str());
-        auto* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-        soup_message_headers_append(headers, "Content-Type", type.c_str());
+        SoupHeadersPtr headers(soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE));
+        soup_message_headers_append(headers.get(), "Content-Type", type.c_str());
         if (page::is_html(file.path)) {
-            soup_message_headers_append(headers, "Content-Security-Policy",
+            soup_message_headers_append(headers.get(), "Content-Security-Policy",
                                         std::string(html_policy).c_str());
         }
         // The response takes the headers.
-        webkit_uri_scheme_response_set_http_headers(response.get(), headers);
+        webkit_uri_scheme_response_set_http_headers(response.get(), headers.release());
         webkit_uri_scheme_request_finish_with_response(request, response.get());
+        return true;
     }
 
     static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session,
-                                      gpointer data) {
-        auto* info = webkit_application_info_new();
-        webkit_application_info_set_name(info, std::string(identity::product_name).c_str());
-        webkit_application_info_set_version(info, 0, 1, 0);
-        webkit_automation_session_set_application_info(session, info);
-        webkit_application_info_unref(info);
-        g_signal_connect(session, "create-web-view",
-                         G_CALLBACK(+[](WebKitAutomationSession*, gpointer self) {
-                             return static_cast<GtkWebWindow*>(self)->view_;
-                         }),
-                         data);
+                                      gpointer data) noexcept {
+        guarded("starting automation", [&] {
+            const ApplicationInfoPtr info(webkit_application_info_new());
+            webkit_application_info_set_name(info.get(),
+                                             std::string(identity::product_name).c_str());
+            constexpr auto version = identity::version_numbers();
+            webkit_application_info_set_version(info.get(), version.major, version.minor,
+                                                version.micro);
+            webkit_automation_session_set_application_info(session, info.get());
+            g_signal_connect(session, "create-web-view",
+                             G_CALLBACK(+[](WebKitAutomationSession*, gpointer self) noexcept {
+                                 return static_cast<GtkWebWindow*>(self)->view_;
+                             }),
+                             data);
+        });
     }
 
     WindowConfig config_;

@@ -8,7 +8,7 @@
 namespace nivra::window {
 
 inline constexpr std::string_view label = "main";
-inline constexpr std::string_view title = "Nivra";
+inline constexpr std::string_view title = identity::product_name;
 inline constexpr int width = 1240;
 inline constexpr int height = 860;
 inline constexpr int min_width = 980;

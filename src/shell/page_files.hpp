@@ -31,9 +31,6 @@ std::span<const EmbeddedFile> embedded_files();
 std::optional<EmbeddedFile> resolve(std::span<const EmbeddedFile> files,
                                     std::string_view request_path);
 
-// Decodes %XX escapes; a malformed escape is kept as it is.
-std::string percent_decode(std::string_view text);
-
 // The Content-Type header for a file name, with charset for text.
 std::string_view content_type(std::string_view path);
 

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -18,6 +20,10 @@ namespace nivra::shell {
 
 enum class Automation { Off, On };
 
+// Who answers the page's alert and confirm questions: the user in a dialog
+// over the window, or a WebDriver client through its alert commands.
+enum class ScriptDialogs { InWindow, ForWebDriver };
+
 struct WindowConfig {
     // The page the window opens, e.g. "nivra://localhost/".
     std::string start_uri;
@@ -29,6 +35,10 @@ struct WindowConfig {
     std::string_view html_policy;
     std::string bridge_script;
     Automation automation = Automation::Off;
+    // Automation runs only: downloads go here without asking. An ordinary
+    // start always asks with the save dialog.
+    std::optional<std::filesystem::path> download_folder;
+    ScriptDialogs script_dialogs = ScriptDialogs::InWindow;
 };
 
 // Receives a command message as read from the page; main thread.

@@ -80,28 +80,32 @@ Result<DataFile> read_data_file(const fs::path& path) {
     if (!fd.valid() || ::fstat(fd.get(), &info) != 0) {
         return could_not_read();
     }
-    DataFile file;
-    bool failed = false;
+    // Appends up to `size` bytes; false on a read error, with errno still set.
     const auto fill = [&](std::string& into, std::size_t size) {
         const std::size_t kept = into.size();
         into.resize(kept + size);
         const ssize_t got = read_up_to(fd.get(), into.data() + kept, size);
-        failed = got < 0;
         into.resize(kept + static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
+        return got >= 0;
     };
-    fill(file.header, header_size);
+    DataFile file;
+    // A failed read of the header must not pass for a short, foreign file.
+    if (!fill(file.header, header_size)) {
+        return could_not_read();
+    }
     const auto size = static_cast<std::size_t>(std::max<off_t>(info.st_size, 0));
-    fill(file.sealed, size > header_size ? size - header_size : 0);
+    if (!fill(file.sealed, size > header_size ? size - header_size : 0)) {
+        return could_not_read();
+    }
     // The file may have grown since fstat: read on to its real end, without
     // making the whole buffer move for the usual empty read.
     std::vector<char> more(std::size_t{64} * 1024);
-    for (ssize_t got = 1; !failed && got > 0;) {
+    for (ssize_t got = 1; got > 0;) {
         got = read_up_to(fd.get(), more.data(), more.size());
-        failed = got < 0;
-        file.sealed.append(more.data(), static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
-    }
-    if (failed) {
-        return could_not_read();
+        if (got < 0) {
+            return could_not_read();
+        }
+        file.sealed.append(more.data(), static_cast<std::size_t>(got));
     }
     return file;
 }

@@ -10,24 +10,13 @@
 #include <memory>
 #include <vector>
 
+#include "common/hex.hpp"
+#include "common/percent.hpp"
+
 namespace nivra::ollama::url {
 namespace {
 
 bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
-
-bool is_ascii_hex_digit(char c) {
-    return is_ascii_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
-int hex_value(char c) {
-    if (is_ascii_digit(c)) {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    return c - 'A' + 10;
-}
 
 char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -59,22 +48,6 @@ bool is_forbidden_host_code_point(char c) {
 bool is_forbidden_domain_code_point(char c) {
     const auto byte = static_cast<unsigned char>(c);
     return is_forbidden_host_code_point(c) || byte <= 0x1F || c == '%' || byte == 0x7F;
-}
-
-std::string percent_decode(std::string_view input) {
-    std::string out;
-    out.reserve(input.size());
-    for (std::size_t i = 0; i < input.size(); ++i) {
-        if (input[i] == '%' && i + 2 < input.size() && is_ascii_hex_digit(input[i + 1]) &&
-            is_ascii_hex_digit(input[i + 2])) {
-            out.push_back(
-                static_cast<char>(hex_value(input[i + 1]) * 16 + hex_value(input[i + 2])));
-            i += 2;
-        } else {
-            out.push_back(input[i]);
-        }
-    }
-    return out;
 }
 
 std::vector<std::string_view> split_on_dots(std::string_view text) {
@@ -111,8 +84,8 @@ std::optional<std::uint64_t> parse_ipv4_number(std::string_view part) {
     std::uint64_t value = 0;
     for (const char c : part) {
         int digit = 0;
-        if (radix == 16 && is_ascii_hex_digit(c)) {
-            digit = hex_value(c);
+        if (const auto hex = hex_digit_value(c); radix == 16 && hex) {
+            digit = *hex;
         } else if (is_ascii_digit(c) && c - '0' < radix) {
             digit = c - '0';
         } else {

@@ -1,5 +1,7 @@
 #include "workers/thread_pool.hpp"
 
+#include "common/callback_guard.hpp"
+
 namespace nivra {
 
 ThreadPool::ThreadPool(std::size_t workers) {
@@ -9,21 +11,29 @@ ThreadPool::ThreadPool(std::size_t workers) {
     }
 }
 
-ThreadPool::~ThreadPool() {
+ThreadPool::~ThreadPool() { stop(); }
+
+void ThreadPool::stop() {
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
         queue_.clear();
     }
+    stop_.request_stop();
     wake_.notify_all();
     for (auto& worker : workers_) {
-        worker.join();
+        if (worker.joinable()) {
+            worker.join();
+        }
     }
 }
 
 void ThreadPool::submit(std::function<void()> task) {
     {
         std::lock_guard lock(mutex_);
+        if (stopping_) {
+            return;
+        }
         queue_.push_back(std::move(task));
     }
     wake_.notify_one();
@@ -45,7 +55,8 @@ void ThreadPool::work() {
         queue_.pop_front();
         ++running_;
         lock.unlock();
-        task();
+        guarded("a worker task", task);
+        task = nullptr;  // what it holds goes before the pool counts it done
         lock.lock();
         --running_;
     }

@@ -5,25 +5,33 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <stop_token>
 #include <thread>
 #include <vector>
 
 namespace nivra {
 
-// Runs tasks on a fixed set of worker threads. Tasks must not throw.
-// Destruction waits for the running tasks; `busy()` lets the caller decide to
-// leave instead when a task may take long (a model answer can take minutes).
+// Runs tasks on a fixed set of worker threads. A task that throws is reported
+// on standard error and the worker goes on. Tasks that may take long (a model
+// download has no time limit) watch `stop_token()` and end early once it is
+// requested, so that stopping the pool never waits on the network.
 class ThreadPool {
   public:
     explicit ThreadPool(std::size_t workers);
+    // Stops the pool if `stop()` was not called.
     ~ThreadPool();
     ThreadPool(const ThreadPool&) = delete;
     ThreadPool& operator=(const ThreadPool&) = delete;
 
-    // Any thread.
+    // Any thread. After `stop()` the task is dropped without running.
     void submit(std::function<void()> task);
     // True while a task is queued or running.
     bool busy() const;
+    // Any thread; requested by `stop()`.
+    [[nodiscard]] std::stop_token stop_token() const { return stop_.get_token(); }
+    // Tells the running tasks to stop, drops the queued ones and waits until
+    // every worker has ended. Not from a task; calling it again does nothing.
+    void stop();
 
   private:
     void work();
@@ -33,6 +41,7 @@ class ThreadPool {
     std::deque<std::function<void()>> queue_;
     std::size_t running_ = 0;
     bool stopping_ = false;
+    std::stop_source stop_;
     std::vector<std::thread> workers_;
 };
 

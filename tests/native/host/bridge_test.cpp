@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <future>
+#include <memory>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -264,6 +267,72 @@ TEST_F(BridgeTest, EventsFromSeveralThreadsKeepEachThreadsOrderInFewBatches) {
             EXPECT_EQ(event[1]["i"].get<int>(), next[thread]++);
         }
     }
+}
+
+// Closing the window with a task still running (a download that never ends):
+// the bridge tells it to stop and waits, so nothing it holds is used after
+// the bridge is gone, and its answer never runs.
+TEST(BridgeShutdown, StopsRunningTasksBeforeTheBridgeGoes) {
+    QueueLoop loop;
+    ThreadPool pool{2};
+    EventChannel events{loop, [](const json&) {}};
+    std::promise<void> started;
+    std::atomic<bool> finished = false;
+    std::vector<Command> commands{
+        {"endless", {}, RunsOn::Worker, [&](const json&, const Emit& emit) -> Result<json> {
+             started.set_value();
+             const auto stop = pool.stop_token();
+             while (!stop.stop_requested()) {
+                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
+             }
+             emit("ollama-pull-progress", json::object());  // the channel is still there
+             finished = true;
+             return failure("stopped");
+         }}};
+    auto bridge = std::make_unique<Bridge>(token, std::move(commands), loop, pool, events);
+    bool answered = false;
+    bridge->receive({{"token", token}, {"command", "endless"}},
+                    [&](const Result<json>&) { answered = true; });
+    started.get_future().wait();
+    bridge.reset();
+    EXPECT_TRUE(finished);
+    EXPECT_FALSE(pool.busy());
+    EXPECT_FALSE(answered);
+    // Work that arrives later is dropped, not run.
+    bool ran_late = false;
+    pool.submit([&] { ran_late = true; });
+    EXPECT_FALSE(ran_late);
+    EXPECT_FALSE(pool.busy());
+}
+
+// A command body that throws answers with the bridge's failure text, and the
+// bridge goes on serving.
+TEST(BridgeFailures, AThrowingBodyAnswersWithAnError) {
+    QueueLoop loop;
+    ThreadPool pool{1};
+    EventChannel events{loop, [](const json&) {}};
+    std::vector<Command> commands{
+        {"explode",
+         {},
+         RunsOn::MainThread,
+         [](const json&, const Emit&) -> Result<json> { throw std::runtime_error("boom"); }},
+        {"explode_later",
+         {},
+         RunsOn::Worker,
+         [](const json&, const Emit&) -> Result<json> { throw 42; }},
+        {"fine", {}, RunsOn::Worker, [](const json&, const Emit&) -> Result<json> { return 1; }}};
+    Bridge bridge(token, std::move(commands), loop, pool, events);
+    const auto call = [&](const std::string& name) {
+        std::optional<Result<json>> answer;
+        bridge.receive({{"token", token}, {"command", name}},
+                       [&](Result<json> result) { answer = std::move(result); });
+        loop.run_until([&] { return answer.has_value(); });
+        return answer.value_or(failure("no answer"));
+    };
+    const std::string unexpected = "The command failed unexpectedly; nothing was changed.";
+    EXPECT_EQ(call("explode").error(), unexpected);
+    EXPECT_EQ(call("explode_later").error(), unexpected);
+    EXPECT_EQ(call("fine").value(), 1);
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 #include "shell/page_files.hpp"
 
-#include <brotli/encode.h>
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "common/percent.hpp"
+#include "support/brotli_pack.hpp"
 
 namespace nivra::page {
 namespace {
@@ -75,19 +77,9 @@ TEST(PageFiles, ContentTypes) {
     EXPECT_FALSE(is_html("html/app.js"));
 }
 
-std::vector<unsigned char> brotli(const std::string& text) {
-    std::vector<unsigned char> out(BrotliEncoderMaxCompressedSize(text.size()));
-    std::size_t size = out.size();
-    BrotliEncoderCompress(BROTLI_DEFAULT_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_TEXT,
-                          text.size(), reinterpret_cast<const std::uint8_t*>(text.data()), &size,
-                          out.data());
-    out.resize(size);
-    return out;
-}
-
 TEST(PageFiles, DecompressesAndRejectsDamagedData) {
     const std::string html = "<!doctype html><title>Nivra</title>" + std::string(5000, 'x');
-    const auto packed = brotli(html);
+    const auto packed = brotli_pack(html);
     EXPECT_EQ(decompress({"index.html", packed, html.size()}).value(), html);
 
     auto damaged = packed;

@@ -4,8 +4,10 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <future>
 #include <stdexcept>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -20,17 +22,42 @@ using namespace std::chrono_literals;
 constexpr const char* kNotRunning =
     "Ollama is not running on this computer. Start the Ollama app and try again.";
 
-// Short limits so that a hanging server costs a fraction of a second.
-class Gateway : public ::testing::Test {
+// Short limits so that a hanging server costs a fraction of a second. Each
+// call goes to a gateway made with the settings as they stand.
+class GatewayTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        GatewaySettings settings;
+    GatewayTest() {
         settings.connect_limit = 400ms;
         settings.models_limit = 600ms;
         settings.chat_limit = 600ms;
-        set_gateway_settings(settings);
     }
-    void TearDown() override { set_gateway_settings(GatewaySettings{}); }
+
+    [[nodiscard]] Result<std::vector<InstalledModel>> models(std::string_view endpoint) const {
+        return Gateway(settings).models(endpoint);
+    }
+    [[nodiscard]] Result<std::string> chat(std::string_view endpoint, std::string_view model,
+                                           const std::vector<ChatMessage>& messages,
+                                           const ChatOptions& options) const {
+        return Gateway(settings).chat(endpoint, model, messages, options);
+    }
+    [[nodiscard]] Status pull(std::string_view endpoint, std::string_view model,
+                              const std::function<void(const PullProgress&)>& on_progress) const {
+        return Gateway(settings).pull(endpoint, model, on_progress);
+    }
+
+    struct PullRun {
+        Status status;
+        std::vector<PullProgress> events;
+    };
+
+    PullRun pull_from(const std::string& endpoint, const std::string& model = "llama3.2:3b") {
+        PullRun run;
+        run.status =
+            pull(endpoint, model, [&](const PullProgress& step) { run.events.push_back(step); });
+        return run;
+    }
+
+    GatewaySettings settings;
 };
 
 template <class T>
@@ -42,19 +69,7 @@ std::vector<ChatMessage> greeting() {
     return {{.role = "system", .content = "Be brief."}, {.role = "user", .content = "Hello"}};
 }
 
-struct PullRun {
-    Status status;
-    std::vector<PullProgress> events;
-};
-
-PullRun pull_from(const std::string& endpoint, const std::string& model = "llama3.2:3b") {
-    PullRun run;
-    run.status =
-        pull(endpoint, model, [&](const PullProgress& step) { run.events.push_back(step); });
-    return run;
-}
-
-TEST_F(Gateway, ListsInstalledModels) {
+TEST_F(GatewayTest, ListsInstalledModels) {
     FakeOllama server("normal");
     const auto installed = models(server.endpoint() + "/");
     ASSERT_TRUE(installed) << installed.error();
@@ -65,7 +80,7 @@ TEST_F(Gateway, ListsInstalledModels) {
     EXPECT_EQ(server.requests().at(0).at("path"), "/api/tags");
 }
 
-TEST_F(Gateway, ReadsOddModelListsAsFarAsTheyGo) {
+TEST_F(GatewayTest, ReadsOddModelListsAsFarAsTheyGo) {
     for (const char* scenario : {"tags-no-models", "tags-null", "server-error-json"}) {
         FakeOllama server(scenario);
         const auto installed = models(server.endpoint());
@@ -83,7 +98,7 @@ TEST_F(Gateway, ReadsOddModelListsAsFarAsTheyGo) {
     EXPECT_EQ((*installed)[2].size, 0u);  // fractional size
 }
 
-TEST_F(Gateway, BuildsTheChatRequestWithDefaults) {
+TEST_F(GatewayTest, BuildsTheChatRequestWithDefaults) {
     FakeOllama server("normal");
     const auto answer = chat(server.endpoint(), "llama3.2:3b", greeting(), ChatOptions{});
     ASSERT_TRUE(answer) << answer.error();
@@ -102,7 +117,7 @@ TEST_F(Gateway, BuildsTheChatRequestWithDefaults) {
     })"));
 }
 
-TEST_F(Gateway, PassesEveryGivenChatOption) {
+TEST_F(GatewayTest, PassesEveryGivenChatOption) {
     FakeOllama server("normal");
     const auto schema = nlohmann::json::parse(R"({"type": "object", "required": ["reflection"]})");
     const ChatOptions options{
@@ -115,7 +130,7 @@ TEST_F(Gateway, PassesEveryGivenChatOption) {
     EXPECT_EQ(body.at("format"), schema);
 }
 
-TEST_F(Gateway, SendsALongDialogWholeAndUnchanged) {
+TEST_F(GatewayTest, SendsALongDialogWholeAndUnchanged) {
     FakeOllama server("normal");
     std::string long_text;
     for (int i = 0; long_text.size() < 300'000; ++i) {
@@ -127,7 +142,7 @@ TEST_F(Gateway, SendsALongDialogWholeAndUnchanged) {
     EXPECT_EQ(*answer, "Echo: " + long_text);
 }
 
-TEST_F(Gateway, ExplainsChatFailures) {
+TEST_F(GatewayTest, ExplainsChatFailures) {
     struct Case {
         const char* scenario;
         std::string expected;
@@ -155,7 +170,7 @@ TEST_F(Gateway, ExplainsChatFailures) {
     }
 }
 
-TEST_F(Gateway, BrokenAnswersEndInTheUsersWords) {
+TEST_F(GatewayTest, BrokenAnswersEndInTheUsersWords) {
     struct Case {
         const char* scenario;
         std::string prefix;
@@ -176,16 +191,14 @@ TEST_F(Gateway, BrokenAnswersEndInTheUsersWords) {
     }
 }
 
-TEST_F(Gateway, RefusesAnAnswerBeyondTheSizeLimit) {
-    auto settings = gateway_settings();
+TEST_F(GatewayTest, RefusesAnAnswerBeyondTheSizeLimit) {
     settings.max_answer_bytes = 200;
-    set_gateway_settings(settings);
     FakeOllama server("normal");
     EXPECT_EQ(error_of(models(server.endpoint())),
               "Ollama request failed: the answer is larger than 200 bytes.");
 }
 
-TEST_F(Gateway, StreamsDownloadProgressInOrder) {
+TEST_F(GatewayTest, StreamsDownloadProgressInOrder) {
     FakeOllama server("normal");
     const auto run = pull_from(server.endpoint(), "llama3.2:3b");
     ASSERT_TRUE(run.status) << run.status.error();
@@ -200,7 +213,7 @@ TEST_F(Gateway, StreamsDownloadProgressInOrder) {
     EXPECT_EQ(body, nlohmann::json::parse(R"({"model": "llama3.2:3b", "stream": true})"));
 }
 
-TEST_F(Gateway, SplitsTheDownloadStreamIntoLinesWhateverTheChunks) {
+TEST_F(GatewayTest, SplitsTheDownloadStreamIntoLinesWhateverTheChunks) {
     FakeOllama server("pull-split");
     const auto run = pull_from(server.endpoint());
     ASSERT_TRUE(run.status) << run.status.error();
@@ -213,7 +226,7 @@ TEST_F(Gateway, SplitsTheDownloadStreamIntoLinesWhateverTheChunks) {
     EXPECT_EQ(run.events[2].completed, 100u);
 }
 
-TEST_F(Gateway, SkipsUnreadableProgressLines) {
+TEST_F(GatewayTest, SkipsUnreadableProgressLines) {
     for (const char* scenario : {"pull-huge-line", "invalid-utf8"}) {
         FakeOllama server(scenario);
         const auto run = pull_from(server.endpoint());
@@ -224,7 +237,7 @@ TEST_F(Gateway, SkipsUnreadableProgressLines) {
     }
 }
 
-TEST_F(Gateway, ExplainsDownloadFailures) {
+TEST_F(GatewayTest, ExplainsDownloadFailures) {
     struct Case {
         const char* scenario;
         std::string expected;
@@ -247,7 +260,7 @@ TEST_F(Gateway, ExplainsDownloadFailures) {
         error_of(pull_from(server.endpoint()).status).starts_with("Ollama request failed: "));
 }
 
-TEST_F(Gateway, ADownloadGoesOnWhenDeliveringProgressFails) {
+TEST_F(GatewayTest, ADownloadGoesOnWhenDeliveringProgressFails) {
     FakeOllama server("normal");
     int calls = 0;
     const auto status = pull(server.endpoint(), "m", [&](const PullProgress&) {
@@ -258,7 +271,7 @@ TEST_F(Gateway, ADownloadGoesOnWhenDeliveringProgressFails) {
     EXPECT_EQ(calls, 7);
 }
 
-TEST_F(Gateway, NoServerMeansNotRunningAtOnce) {
+TEST_F(GatewayTest, NoServerMeansNotRunningAtOnce) {
     const auto endpoint = "http://localhost:" + std::to_string(unused_port());
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(error_of(models(endpoint)), kNotRunning);
@@ -268,7 +281,7 @@ TEST_F(Gateway, NoServerMeansNotRunningAtOnce) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, 3 * 400ms);
 }
 
-TEST_F(Gateway, ASilentPortMeansNotRunningAfterTheConnectLimit) {
+TEST_F(GatewayTest, ASilentPortMeansNotRunningAfterTheConnectLimit) {
     const SilentPort silent;
     const auto endpoint = "http://127.0.0.1:" + std::to_string(silent.port());
     const auto start = std::chrono::steady_clock::now();
@@ -277,7 +290,7 @@ TEST_F(Gateway, ASilentPortMeansNotRunningAfterTheConnectLimit) {
     EXPECT_EQ(error_of(pull_from(endpoint).status), kNotRunning);
 }
 
-TEST_F(Gateway, IgnoresProxySettings) {
+TEST_F(GatewayTest, IgnoresProxySettings) {
     FakeOllama server("normal");
     const auto unused = "http://127.0.0.1:" + std::to_string(unused_port());
     for (const char* name : {"http_proxy", "HTTP_PROXY", "ALL_PROXY", "all_proxy"}) {
@@ -288,7 +301,7 @@ TEST_F(Gateway, IgnoresProxySettings) {
     EXPECT_TRUE(installed) << installed.error();
 }
 
-TEST_F(Gateway, RefusesEndpointsBeforeAnyRequest) {
+TEST_F(GatewayTest, RefusesEndpointsBeforeAnyRequest) {
     const std::string remote = "http://192.168.1.5:11434";
     const std::string refused = "Nivra only talks to an Ollama server on this computer.";
     EXPECT_EQ(error_of(models(remote)), refused);
@@ -297,12 +310,10 @@ TEST_F(Gateway, RefusesEndpointsBeforeAnyRequest) {
               "The Ollama endpoint must use http on this computer.");
 }
 
-TEST_F(Gateway, RunsSeveralCommandsAtOnce) {
+TEST_F(GatewayTest, RunsSeveralCommandsAtOnce) {
     FakeOllama server("slow", "--delay-ms 300");
-    auto settings = gateway_settings();
     settings.chat_limit = 5s;
     settings.models_limit = 5s;
-    set_gateway_settings(settings);
     const auto ask = [&](const std::string& text) {
         return chat(server.endpoint(), "m", {{.role = "user", .content = text}}, ChatOptions{});
     };
@@ -312,6 +323,23 @@ TEST_F(Gateway, RunsSeveralCommandsAtOnce) {
     EXPECT_EQ(first.get().value_or("failed"), "Echo: one");
     EXPECT_EQ(second.get().value_or("failed"), "Echo: two");
     EXPECT_TRUE(listed.get());
+}
+
+// A download has no time limit; only a stop request ends one that never
+// finishes, within about a second, and later requests fail at once.
+TEST_F(GatewayTest, AStopRequestEndsADownloadThatNeverFinishes) {
+    FakeOllama server("hang");
+    std::stop_source stop;
+    const Gateway gateway(settings, stop.get_token());
+    auto download = std::async(std::launch::async, [&] {
+        return gateway.pull(server.endpoint(), "m", [](const PullProgress&) {});
+    });
+    EXPECT_EQ(download.wait_for(500ms), std::future_status::timeout);
+    stop.request_stop();
+    ASSERT_EQ(download.wait_for(5s), std::future_status::ready);
+    const std::string stopped = "The request to Ollama was stopped because Nivra is closing.";
+    EXPECT_EQ(error_of(download.get()), stopped);
+    EXPECT_EQ(error_of(gateway.models(server.endpoint())), stopped);
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "store/memory_key_store.hpp"
+#include "support/memory_key_store.hpp"
 #include "temp_dir.hpp"
 
 namespace nivra::store {

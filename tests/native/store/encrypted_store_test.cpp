@@ -9,7 +9,7 @@
 #include "store/bytes.hpp"
 #include "store/gcm.hpp"
 #include "store/key_encoding.hpp"
-#include "store/memory_key_store.hpp"
+#include "support/memory_key_store.hpp"
 #include "temp_dir.hpp"
 
 namespace nivra::store {
@@ -176,6 +176,16 @@ TEST_F(EncryptedStoreTest, RejectsShortFilesByLength) {
         EXPECT_EQ(loaded.error(), message);
         EXPECT_EQ(read_file(data_file), content);
     }
+}
+
+// A file that exists but cannot be read is a read failure, never mistaken
+// for a foreign file because its header came back empty.
+TEST_F(EncryptedStoreTest, AnUnreadableDataFileIsAReadFailure) {
+    keyring->password = encode_hex(test_key);
+    fs::create_directories(data_file);
+    auto loaded = make_store().load();
+    ASSERT_FALSE(loaded);
+    EXPECT_EQ(loaded.error(), "Could not read " + data_file.string() + ": Is a directory");
 }
 
 TEST_F(EncryptedStoreTest, AnyFlippedByteFailsToLoad) {

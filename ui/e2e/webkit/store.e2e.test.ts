@@ -47,11 +47,12 @@ afterEach(async () => {
 });
 
 describe('the data file through the window', () => {
-  it('answers null on a fresh installation and creates nothing, on disk or in the keyring', async () => {
+  it('answers null on a fresh installation and creates nothing but the lock, on disk or in the keyring', async () => {
     forgetKey();
     const session = await openEmpty();
     expect(await session.invoke('load_data', {})).toEqual({ ok: true, value: null });
-    expect(readdirSync(join(session.dataHome, 'app.nivra'))).toEqual([]);
+    // The running Nivra's lock on its data directory is all there is.
+    expect(readdirSync(join(session.dataHome, 'app.nivra'))).toEqual(['nivra.lock']);
     expect(storedKey()).toBeNull();
   });
 

@@ -50,6 +50,10 @@ export function dataFileIn(dataHome: string): string {
 export interface SessionOptions {
   /** Reuse this data home (e.g. to restart on the same data); the caller removes it. */
   dataHome?: string;
+  /** Save downloads here without asking (automation runs only); unset, the window asks with its save dialog. */
+  downloadFolder?: string;
+  /** Let the window ask alert and confirm questions in its own dialog, as in an ordinary start. */
+  windowDialogs?: boolean;
 }
 
 /** One automation session on a fresh Nivra window with its own data directory. */
@@ -68,7 +72,13 @@ export class NivraSession {
     const ownsDataHome = options.dataHome === undefined;
     const dataHome = options.dataHome ?? mkdtempSync(join(tmpdir(), 'nivra-e2e-data-'));
     const driver = spawn('WebKitWebDriver', [`--port=${String(port)}`, '--host=127.0.0.1'], {
-      env: { ...process.env, NIVRA_ALLOW_AUTOMATION: '1', XDG_DATA_HOME: dataHome },
+      env: {
+        ...process.env,
+        NIVRA_ALLOW_AUTOMATION: '1',
+        XDG_DATA_HOME: dataHome,
+        ...(options.downloadFolder === undefined ? {} : { NIVRA_DOWNLOAD_DIR: options.downloadFolder }),
+        ...(options.windowDialogs ? { NIVRA_WINDOW_DIALOGS: '1' } : {}),
+      },
       stdio: ['ignore', 'ignore', 'inherit'],
     });
     const base = `http://127.0.0.1:${String(port)}`;
@@ -126,10 +136,6 @@ export class NivraSession {
     await this.command('POST', `/element/${id}/clear`, {});
     await this.command('POST', `/element/${id}/value`, { text });
   }
-  /** The text of the open modal question (alert, confirm), through the W3C user-prompt commands. */
-  async alertText(): Promise<string> { return String(await this.command('GET', '/alert/text')); }
-  async acceptAlert(): Promise<void> { await this.command('POST', '/alert/accept', {}); }
-  async dismissAlert(): Promise<void> { await this.command('POST', '/alert/dismiss', {}); }
   /** Waits for a modal question to open and answers the text it asked. */
   async waitForAlert(timeoutMs = 10_000): Promise<string> {
     const giveUp = Date.now() + timeoutMs;
@@ -151,6 +157,14 @@ export class NivraSession {
     await this.executeAsync('const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done(null)));');
   }
   switchToFrame(element: ElementRef | null): Promise<unknown> { return this.command('POST', '/frame', { id: element }); }
+  /** The text of the open `alert`/`confirm`; fails with "no such alert" when none is open. */
+  async alertText(): Promise<string> { return String(await this.command('GET', '/alert/text')); }
+  acceptAlert(): Promise<unknown> { return this.command('POST', '/alert/accept', {}); }
+  dismissAlert(): Promise<unknown> { return this.command('POST', '/alert/dismiss', {}); }
+  /** Types into an element; on `<input type=file>` the text is the path of the file to choose. */
+  sendKeys(element: ElementRef, text: string): Promise<unknown> {
+    return this.command('POST', `/element/${elementId(element)}/value`, { text });
+  }
 
   /** Where this session's data file lives. */
   get dataFile(): string { return dataFileIn(this.dataHome); }

@@ -1,4 +1,4 @@
-#include "store/memory_key_store.hpp"
+#include "support/memory_key_store.hpp"
 
 #include "store/key_encoding.hpp"
 

@@ -1,0 +1,80 @@
+// The window's own dialogs as a user meets them on the X display: found with
+// xdotool/xprop, answered with real key presses.
+import { execFileSync } from 'node:child_process';
+import { mkdirSync } from 'node:fs';
+import { join, resolve } from 'node:path';
+
+function run(program: string, ...args: string[]): string {
+  return execFileSync(program, args, { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] });
+}
+
+function visibleNivraWindows(): string[] {
+  try {
+    return run('xdotool', 'search', '--onlyvisible', '--name', '^Nivra$').trim().split('\n').filter(Boolean);
+  } catch {
+    return []; // xdotool fails when nothing matches
+  }
+}
+
+/** A dialog window of Nivra: what the window manager is told about it. */
+export interface DialogWindow { id: string; transientFor: string; modal: boolean }
+
+/** The visible dialog that is transient for another Nivra window, or null. */
+export function openDialog(): DialogWindow | null {
+  for (const id of visibleNivraWindows()) {
+    let properties: string;
+    try {
+      properties = run('xprop', '-id', id, 'WM_TRANSIENT_FOR', '_NET_WM_STATE');
+    } catch {
+      continue; // closed in the meantime
+    }
+    const owner = /WM_TRANSIENT_FOR\(WINDOW\): window id # (0x[0-9a-f]+)/.exec(properties);
+    if (owner?.[1]) return { id, transientFor: String(Number.parseInt(owner[1], 16)), modal: properties.includes('_NET_WM_STATE_MODAL') };
+  }
+  return null;
+}
+
+/** The main window: the visible Nivra window that is nobody's dialog. */
+export function mainWindow(): string | undefined {
+  const dialog = openDialog();
+  return visibleNivraWindows().find((id) => id !== dialog?.id);
+}
+
+export async function waitForDialog(timeoutMs = 10_000): Promise<DialogWindow> {
+  const giveUp = Date.now() + timeoutMs;
+  for (;;) {
+    const dialog = openDialog();
+    if (dialog) return dialog;
+    if (Date.now() >= giveUp) throw new Error('no dialog opened over the window');
+    await new Promise((r) => setTimeout(r, 100));
+  }
+}
+
+export async function waitForNoDialog(timeoutMs = 10_000): Promise<void> {
+  const giveUp = Date.now() + timeoutMs;
+  while (openDialog()) {
+    if (Date.now() >= giveUp) throw new Error('the dialog stayed open');
+    await new Promise((r) => setTimeout(r, 100));
+  }
+}
+
+/** Focuses the dialog and presses keys (xdotool names: Return, Escape, ctrl+a). */
+export function pressKeys(dialog: DialogWindow, ...keys: string[]): void {
+  run('xdotool', 'windowfocus', '--sync', dialog.id);
+  run('xdotool', 'key', '--delay', '50', ...keys);
+}
+
+/** Focuses the dialog and types text into its focused field. */
+export function typeText(dialog: DialogWindow, text: string): void {
+  run('xdotool', 'windowfocus', '--sync', dialog.id);
+  run('xdotool', 'type', '--delay', '5', text);
+}
+
+/** The whole X screen as a PNG under artifacts/screenshots (dialogs included), for a person to look at. */
+export function screenshotScreen(name: string): string {
+  const folder = resolve(import.meta.dirname, '../../../artifacts/screenshots');
+  mkdirSync(folder, { recursive: true });
+  const file = join(folder, `${name}.png`);
+  run('import', '-window', 'root', file);
+  return file;
+}
