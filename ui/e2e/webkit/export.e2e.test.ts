@@ -1,7 +1,7 @@
 // Restoring a backup in the real desktop window: the file chosen through the
 // webview's file chooser, the question answered through the W3C prompt
 // commands, the result checked in the encrypted store.
-import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
@@ -68,5 +68,39 @@ describe('restore in the desktop window', () => {
     await chooseFile(path);
     await expect.poll(() => session.execute(resultLine), { timeout: 10_000 }).toBe(en.exportView.restoreNotBackup);
     await expect(session.alertText()).rejects.toThrow(WebDriverError);
+  });
+});
+
+describe('backup download in the desktop window', () => {
+  it('writes the backup as a private file that restores into a fresh home', async () => {
+    const downloads = mkdtempSync(join(files, 'downloads-'));
+    await session.close();
+    session = await NivraSession.start({ downloadFolder: downloads });
+    await session.waitForFirstSave();
+    const seeded = (JSON.parse(readFileSync(russianBackup(), 'utf8')) as { data: AppData }).data;
+    await session.invoke('save_data', { json: JSON.stringify(seeded) });
+    await session.navigate('nivra://localhost/');
+    await session.waitFor('.app-shell');
+    await session.click('.nav-item[data-route="export"]');
+    await session.click('[data-card="backup"] .btn-primary');
+    const backups = () => readdirSync(downloads).filter((name) => /^nivra-backup-\d{4}-\d{2}-\d{2}\.json$/.test(name));
+    await expect.poll(() => backups().length, { timeout: 10_000 }).toBe(1);
+    const path = join(downloads, backups()[0] ?? '');
+    expect(statSync(path).mode & 0o777).toBe(0o600);
+    const backup = JSON.parse(readFileSync(path, 'utf8')) as { format: string; data: AppData };
+    expect(backup.format).toBe('nivra-backup');
+    await session.close();
+
+    // A fresh home: nothing stored there, the window starts on the system language.
+    session = await NivraSession.start();
+    await session.waitForFirstSave();
+    await chooseFile(path);
+    expect(await session.waitForAlert()).toBe(en.exportView.restoreConfirm);
+    await session.acceptAlert();
+    await expect.poll(() => session.execute(resultLine), { timeout: 10_000 }).toBe(ru.exportView.restored);
+    await expect.poll(async () => {
+      const loaded = await session.invoke('load_data', {});
+      return typeof loaded.value === 'string' ? (JSON.parse(loaded.value) as AppData).selfMap.items.map((item) => item.text) : null;
+    }, { timeout: 5000 }).toEqual(backup.data.selfMap.items.map((item) => item.text));
   });
 });
