@@ -81,8 +81,8 @@ describe('backup download in the desktop window', () => {
     await session.invoke('save_data', { json: JSON.stringify(seeded) });
     await session.navigate('nivra://localhost/');
     await session.waitFor('.app-shell');
-    await session.click('.nav-item[data-route="export"]');
-    await session.click('[data-card="backup"] .btn-primary');
+    await session.clickSelector('.nav-item[data-route="export"]');
+    await session.clickSelector('[data-card="backup"] .btn-primary');
     const backups = () => readdirSync(downloads).filter((name) => /^nivra-backup-\d{4}-\d{2}-\d{2}\.json$/.test(name));
     await expect.poll(() => backups().length, { timeout: 10_000 }).toBe(1);
     const path = join(downloads, backups()[0] ?? '');
