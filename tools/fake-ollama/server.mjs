@@ -35,8 +35,13 @@
 //
 // Control (not part of Ollama's API):
 //   PUT /_fake/scenario  {"name": "…", "delayMs": N, "lines": N, "intervalMs": N} switches the scenario
+//   PUT /_fake/chat-script  {"answers": [step, …]} answers the next chats in turn, one step
+//                        each, before the scenario takes over again; a step is
+//                        {"content": "…"} (the model's text: JSON, prose around JSON or none),
+//                        {"status": N, "body": "…"} (an error answer), either with "delayMs": N
 //   GET /_fake/requests  the requests received so far: [{method, path, headers, body, at}],
 //                        `at` being the arrival time in milliseconds since the epoch
+//   DELETE /_fake/requests  forgets them
 //
 // Cross-origin requests are answered as Ollama answers them: origins on the
 // loopback names (any port, http or https) are allowed, preflights get 204,
@@ -56,6 +61,7 @@ const state = {
   lines: Number(option('lines', '1000000')),
   intervalMs: Number(option('interval-ms', '0')),
   requests: [],
+  chatScript: [],
 };
 
 const INSTALLED = {
@@ -170,12 +176,11 @@ async function streamPull(res, scenario, model) {
   res.end();
 }
 
-function chatAnswer(request) {
-  const last = Array.isArray(request.messages) ? request.messages.at(-1) : undefined;
+function chatAnswer(request, content) {
   return {
     model: request.model,
     created_at: new Date().toISOString(),
-    message: { role: 'assistant', content: `Echo: ${last?.content ?? ''}` },
+    message: { role: 'assistant', content },
     done_reason: 'stop',
     done: true,
     total_duration: 4883583458,
@@ -185,6 +190,21 @@ function chatAnswer(request) {
     eval_count: 282,
     eval_duration: 4535599000,
   };
+}
+
+function echo(request) {
+  const last = Array.isArray(request.messages) ? request.messages.at(-1) : undefined;
+  return `Echo: ${last?.content ?? ''}`;
+}
+
+// Answers a chat with the next step of the script.
+async function answerScripted(res, request, step) {
+  if (typeof step.delayMs === 'number') await sleep(step.delayMs);
+  if (typeof step.status === 'number') {
+    res.writeHead(step.status, { 'Content-Type': 'text/plain; charset=utf-8' }).end(step.body ?? '');
+    return;
+  }
+  sendJson(res, 200, chatAnswer(request, typeof step.content === 'string' ? step.content : ''));
 }
 
 async function answerApi(req, res, body) {
@@ -200,6 +220,10 @@ async function answerApi(req, res, body) {
   const route = `${req.method} ${req.url}`;
   if (!['GET /api/tags', 'POST /api/chat', 'POST /api/pull'].includes(route)) {
     res.writeHead(404, { 'Content-Type': 'text/plain' }).end('404 page not found');
+    return;
+  }
+  if (route === 'POST /api/chat' && state.chatScript.length > 0) {
+    await answerScripted(res, request, state.chatScript.shift());
     return;
   }
 
@@ -260,12 +284,21 @@ async function answerApi(req, res, body) {
     }
     return sendJson(res, 200, INSTALLED);
   }
-  if (route === 'POST /api/chat') return sendJson(res, 200, chatAnswer(request));
+  if (route === 'POST /api/chat') return sendJson(res, 200, chatAnswer(request, echo(request)));
   return streamPull(res, scenario, model);
 }
 
 function answerControl(req, res, body) {
   if (req.method === 'GET' && req.url === '/_fake/requests') return sendJson(res, 200, state.requests);
+  if (req.method === 'DELETE' && req.url === '/_fake/requests') {
+    state.requests = [];
+    return sendJson(res, 200, {});
+  }
+  if (req.method === 'PUT' && req.url === '/_fake/chat-script') {
+    const { answers } = JSON.parse(body);
+    state.chatScript = Array.isArray(answers) ? answers.filter((step) => typeof step === 'object' && step !== null) : [];
+    return sendJson(res, 200, { steps: state.chatScript.length });
+  }
   if (req.method === 'PUT' && req.url === '/_fake/scenario') {
     const change = JSON.parse(body);
     state.scenario = change.name ?? state.scenario;

@@ -48,4 +48,27 @@ describe('the fake Ollama server', () => {
     expect(await chat.json()).toEqual({ error: "model 'x' not found" });
     await ollama.use({ name: 'normal' });
   });
+
+  it('answers chats from a script in turn, then as the scenario says, and forgets requests on request', async () => {
+    await ollama.forgetRequests();
+    await ollama.scriptChats([
+      { content: '{"summary": "json"}' },
+      { content: 'Sure: {"a": 1} there.', delayMs: 300 },
+      { status: 503, body: 'busy' },
+    ]);
+    const chat = (text: string) =>
+      fetch(`${ollama.endpoint}/api/chat`, { method: 'POST', body: JSON.stringify({ model: 'm', messages: [{ role: 'user', content: text }] }) });
+    const content = async (response: Response) => ((await response.json()) as { message: { content: string } }).message.content;
+    expect(await content(await chat('one'))).toBe('{"summary": "json"}');
+    const started = Date.now();
+    expect(await content(await chat('two'))).toBe('Sure: {"a": 1} there.');
+    expect(Date.now() - started).toBeGreaterThanOrEqual(250);
+    const failed = await chat('three');
+    expect([failed.status, await failed.text()]).toEqual([503, 'busy']);
+    expect(await content(await chat('four'))).toBe('Echo: four');
+    const bodies = (await ollama.requests()).map((request) => JSON.parse(request.body) as { messages: { content: string }[] });
+    expect(bodies.map((body) => body.messages[0]?.content)).toEqual(['one', 'two', 'three', 'four']);
+    await ollama.forgetRequests();
+    expect(await ollama.requests()).toEqual([]);
+  });
 });

@@ -21,6 +21,11 @@ export interface ScenarioChange {
   intervalMs?: number;
 }
 
+/** One scripted chat answer: the model's text, or an error status; either after a delay. */
+export type ChatStep =
+  | { readonly content: string; readonly delayMs?: number }
+  | { readonly status: number; readonly body?: string; readonly delayMs?: number };
+
 export class FakeOllama {
   private constructor(private readonly child: ChildProcess, readonly endpoint: string) {}
 
@@ -46,6 +51,16 @@ export class FakeOllama {
   async use(change: ScenarioChange): Promise<void> {
     const response = await fetch(`${this.endpoint}/_fake/scenario`, { method: 'PUT', body: JSON.stringify(change) });
     if (!response.ok) throw new Error(`Could not switch the fake Ollama server to ${change.name}.`);
+  }
+
+  /** The next chats get these answers in turn; after them the scenario answers again. */
+  async scriptChats(answers: readonly ChatStep[]): Promise<void> {
+    const response = await fetch(`${this.endpoint}/_fake/chat-script`, { method: 'PUT', body: JSON.stringify({ answers }) });
+    if (!response.ok) throw new Error('Could not script the fake Ollama server.');
+  }
+
+  async forgetRequests(): Promise<void> {
+    await fetch(`${this.endpoint}/_fake/requests`, { method: 'DELETE' });
   }
 
   async requests(): Promise<RecordedRequest[]> {

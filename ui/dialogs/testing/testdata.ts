@@ -15,6 +15,11 @@ function testdataFolder(): string {
   throw new Error(`Test data not found at ${besideRepository}; set NIVRA_TESTDATA to its folder.`);
 }
 
+/** The path of a test input, or of one of its folders. */
+export function testdataPath(relativePath: string): string {
+  return join(testdataFolder(), relativePath);
+}
+
 /** A test input decoded as UTF-8, byte for byte as stored (no newline or BOM changes). */
 export function readTestdata(relativePath: string): string {
   return readFileSync(join(testdataFolder(), relativePath), 'utf8');

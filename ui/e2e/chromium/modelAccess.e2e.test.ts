@@ -1,13 +1,11 @@
 // The Ollama provider in browser mode, in headless Chromium against the fake
 // Ollama server: real fetch, real CORS preflights, the page's real policy.
-import type { Browser, Page } from 'playwright-core';
+import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import type { GenerateOptions } from '../../model/provider';
 import { REFLECTION_SCHEMA } from '../../model/schemas';
-import { FakeOllama } from '../fake-ollama';
-import { launchChromium } from './launch';
-import { serveModelProbe } from './modelProbe/build';
-import type { StaticServer } from './staticServer';
+import type { FakeOllama } from '../fake-ollama';
+import { openModelProbe, type ProbeSession } from './modelProbe/session';
 
 type Call = 'listModels' | 'generate' | 'pull';
 
@@ -25,8 +23,7 @@ const MESSAGES = [
 const UNREACHABLE =
   'Ollama is not reachable. Start the Ollama app; in the browser prototype also allow this page via OLLAMA_ORIGINS.';
 
-let browser: Browser;
-let site: StaticServer;
+let probe: ProbeSession;
 let server: FakeOllama;
 let page: Page;
 
@@ -56,18 +53,12 @@ async function lastApiRequest() {
 }
 
 beforeAll(async () => {
-  site = await serveModelProbe();
-  server = await FakeOllama.start();
-  browser = await launchChromium();
-  page = await browser.newPage();
-  await page.goto(site.url);
-  await page.waitForFunction(() => window.modelProbe !== undefined);
+  probe = await openModelProbe();
+  ({ page, server } = probe);
 });
 
 afterAll(async () => {
-  await browser.close();
-  await server.close();
-  await site.close();
+  await probe.close();
 });
 
 beforeEach(async () => {

@@ -1,10 +1,12 @@
-// Loaded into a plain page in Chromium: the model access as browser mode uses
-// it, reachable from the test through `window`.
+// Loaded into a plain page (Chromium) or into the desktop window: the model
+// access and the dialog analysis as the page uses them, reachable through
+// `window`.
+import { analyzeDialog } from '../../../dialogs/analysis/analyzeDialog';
 import { OllamaProvider } from '../../../model/ollamaProvider';
 import { REFLECTION_SCHEMA } from '../../../model/schemas';
 import { httpTransport } from '../../../platform/httpTransport';
 
-const probe = { OllamaProvider, REFLECTION_SCHEMA, httpTransport };
+const probe = { OllamaProvider, REFLECTION_SCHEMA, httpTransport, analyzeDialog };
 export type ModelProbe = typeof probe;
 
 declare global {

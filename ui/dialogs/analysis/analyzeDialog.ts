@@ -1,0 +1,45 @@
+// The choice between the local model and the offline heuristics. The model
+// analysis runs unless the settings choose the offline provider; when it
+// fails, the offline report stands in with a notice, so a report always comes.
+
+import type { DialogFocus, DialogReport, Settings } from '../../document/types';
+import { textsFor } from '../../i18n/languages';
+import type { ModelProvider } from '../../model/provider';
+import { selectProvider } from '../../model/selectProvider';
+import { analyzeDialogWithModel, type AnalysedDialog, type AnalysisOptions } from './analyzeWithModel';
+import { buildHeuristicReport } from './heuristicReport';
+
+export type AnalysisSettings = Pick<Settings, 'provider' | 'ollamaEndpoint' | 'ollamaModel' | 'language'>;
+
+/**
+ * What the offline notice says about a failure: the message of an error the
+ * page raised. The desktop host's failures arrive as its own plain text and
+ * are not repeated, nor are values that are no error at all.
+ */
+export function failureReason(failure: unknown): string {
+  return failure instanceof Error && failure.name !== 'HostCommandError' ? failure.message : '';
+}
+
+/**
+ * The report of a dialog. Only stopping through the signal makes it fail;
+ * progress is reported only while the model analyses.
+ */
+export async function analyzeDialog(
+  dialog: AnalysedDialog,
+  focus: readonly DialogFocus[],
+  settings: AnalysisSettings,
+  options: AnalysisOptions = {},
+  provider: ModelProvider = selectProvider(settings),
+): Promise<DialogReport> {
+  const { language } = settings;
+  // Any provider setting other than the local model means the offline placeholder.
+  if (provider.id === 'mock') return buildHeuristicReport(dialog, focus, language);
+  try {
+    return await analyzeDialogWithModel(dialog, focus, language, provider, options);
+  } catch (failure) {
+    options.signal?.throwIfAborted();
+    const report = buildHeuristicReport(dialog, focus, language);
+    const notice = textsFor(language).engine.offlineReport({ error: failureReason(failure) });
+    return { ...report, summary: `${report.summary}\n\n${notice}`.trim() };
+  }
+}

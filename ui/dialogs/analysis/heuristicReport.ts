@@ -1,0 +1,166 @@
+// The offline report: fixed, cautious texts, the lexicons and a few counts.
+// Every finding cites real messages of the dialog, and the report is written
+// in the interface language of the moment. It cannot fail.
+
+import { buildEvidenceQuotes } from '../../document/evidence';
+import { makeId } from '../../document/ids';
+import type { DialogFocus, DialogImport, DialogReport, ParsedMessage } from '../../document/types';
+import { textsFor, type Language } from '../../i18n/languages';
+import { CLOSENESS_WORDS, NEED_WORDS, REPAIR_WORDS, RUPTURE_WORDS, makeLexiconMatcher } from './lexicons';
+
+const QUESTION_LIMIT = 4;
+const LEXICON_LIMIT = 5;
+const FIRST_MESSAGES = 5;
+const RHYTHM_EVIDENCE = 6;
+const CYCLE_EVIDENCE = 8;
+
+type Selection = 'repair' | 'rupture' | 'closeness' | 'needs';
+
+const LEXICONS: readonly (readonly [Selection, (text: string) => boolean])[] = [
+  ['repair', makeLexiconMatcher(REPAIR_WORDS)],
+  ['rupture', makeLexiconMatcher(RUPTURE_WORDS)],
+  ['closeness', makeLexiconMatcher(CLOSENESS_WORDS)],
+  ['needs', makeLexiconMatcher(NEED_WORDS)],
+];
+
+/** Any word of any lexicon: most messages have none and need no further test. */
+const anyLexiconWord = makeLexiconMatcher([...REPAIR_WORDS, ...RUPTURE_WORDS, ...CLOSENESS_WORDS, ...NEED_WORDS]);
+
+type Selected = Record<Selection | 'questions', ParsedMessage[]>;
+
+/** The first messages with a question mark and the first of each lexicon, in message order. */
+function selectMessages(messages: readonly ParsedMessage[]): Selected {
+  const selected: Selected = { questions: [], repair: [], rupture: [], closeness: [], needs: [] };
+  const lexiconsFull = () => LEXICONS.every(([name]) => selected[name].length === LEXICON_LIMIT);
+  for (const message of messages) {
+    const questionsFull = selected.questions.length === QUESTION_LIMIT;
+    if (questionsFull && lexiconsFull()) break;
+    const text = message.text.toLowerCase();
+    if (!questionsFull && text.includes('?')) selected.questions.push(message);
+    if (!anyLexiconWord(text)) continue;
+    for (const [name, matches] of LEXICONS) {
+      if (selected[name].length < LEXICON_LIMIT && matches(text)) selected[name].push(message);
+    }
+  }
+  return selected;
+}
+
+/** Rounded to the nearest whole number, halves up; 0 for nothing to divide. */
+function roundedRatio(numerator: number, denominator: number): number {
+  return denominator === 0 ? 0 : Math.round(numerator / denominator);
+}
+
+interface Counts {
+  readonly share: number;
+  readonly mine: number;
+  readonly theirs: number;
+}
+
+/** The user's share of the messages and both sides' mean text lengths. */
+function countMessages(dialog: Pick<DialogImport, 'parsedMessages' | 'userParticipantId'>): Counts {
+  const user = dialog.userParticipantId;
+  const all = dialog.parsedMessages;
+  let mineCount = 0;
+  let mineLength = 0;
+  let theirLength = 0;
+  for (const message of all) {
+    if (user === undefined || user === '' || message.participantId === user) {
+      mineCount++;
+      mineLength += message.text.length;
+    } else {
+      theirLength += message.text.length;
+    }
+  }
+  return {
+    share: roundedRatio(mineCount * 100, all.length),
+    mine: roundedRatio(mineLength, mineCount),
+    theirs: roundedRatio(theirLength, all.length - mineCount),
+  };
+}
+
+function idsOf(messages: readonly ParsedMessage[]): string[] {
+  return messages.map((message) => message.id);
+}
+
+export function buildHeuristicReport(
+  dialog: Pick<DialogImport, 'id' | 'title' | 'parsedMessages' | 'userParticipantId'>,
+  focus: readonly DialogFocus[],
+  language: Language,
+): DialogReport {
+  const texts = textsFor(language).heuristic;
+  const all = dialog.parsedMessages;
+  const { questions, repair, rupture, closeness, needs } = selectMessages(all);
+  const counts = countMessages(dialog);
+  const loop = rupture.length > 0 ? rupture : questions.length > 0 ? questions : all.slice(0, FIRST_MESSAGES);
+  const loopIds = idsOf(loop);
+  const reportId = makeId('report');
+  const moment = (title: string, description: string, messages: readonly ParsedMessage[]) =>
+    messages.length === 0 ? [] : [{ id: makeId('moment'), title, description, messageIds: idsOf(messages) }];
+
+  const report = {
+    id: reportId,
+    dialogImportId: dialog.id,
+    focus: [...focus],
+    title: texts.title({ title: dialog.title }),
+    summary: texts.summary({ messages: all.length, percent: counts.share }),
+    patterns: [
+      {
+        id: makeId('pattern'),
+        title: texts.loopTitle,
+        hypothesis: texts.loopHypothesis,
+        confidence: loop.length > 2 ? ('medium' as const) : ('low' as const),
+        evidenceMessageIds: loopIds,
+      },
+      {
+        id: makeId('pattern'),
+        title: texts.rhythmTitle,
+        hypothesis: texts.rhythmHypothesis({ mine: counts.mine, theirs: counts.theirs }),
+        confidence: 'low' as const,
+        evidenceMessageIds: idsOf(all.slice(0, RHYTHM_EVIDENCE)),
+      },
+    ],
+    conflictCycles: [
+      {
+        id: makeId('cycle'),
+        title: texts.cycleTitle,
+        steps: [...texts.cycleSteps],
+        possibleTrigger: texts.cycleTrigger,
+        possibleProtectiveStrategies: [...texts.cycleStrategies],
+        evidenceMessageIds: [...new Set(idsOf([...rupture, ...repair, ...questions]))].slice(0, CYCLE_EVIDENCE),
+      },
+    ],
+    needsAndBoundaries: [
+      {
+        id: makeId('need'),
+        category: 'need' as const,
+        text: texts.needAcknowledgment,
+        whose: 'user' as const,
+        confidence: 'low' as const,
+        evidenceMessageIds: needs.length > 0 ? idsOf(needs) : loopIds,
+      },
+      {
+        id: makeId('need'),
+        category: 'boundary' as const,
+        text: texts.boundaryTiming,
+        whose: 'both' as const,
+        confidence: 'low' as const,
+        evidenceMessageIds: loopIds,
+      },
+    ],
+    repairMoments: moment(texts.repairTitle, texts.repairText, repair),
+    closenessMoments: moment(texts.closenessTitle, texts.closenessText, closeness),
+    ruptureMoments: moment(texts.ruptureTitle, texts.ruptureText, rupture),
+    userCommunicationNotes: [...texts.notes],
+    openQuestions: [...texts.questions],
+    possibleSelfMapItems: [
+      { category: 'pattern' as const, text: texts.selfMapPattern, confidence: 'low' as const, sourceReportId: reportId },
+      { category: 'open_question' as const, text: texts.selfMapQuestion, confidence: 'medium' as const, sourceReportId: reportId },
+      ...(needs.length > 0
+        ? [{ category: 'value' as const, text: texts.selfMapValue, confidence: 'low' as const, sourceReportId: reportId }]
+        : []),
+    ],
+    createdAt: new Date().toISOString(),
+    source: 'heuristic' as const,
+  };
+  return { ...report, evidenceQuotes: buildEvidenceQuotes(report, dialog) };
+}
