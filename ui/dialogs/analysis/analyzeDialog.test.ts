@@ -1,7 +1,8 @@
 import { describe, expect, it } from 'vitest';
 import { defaultSettings } from '../../document/defaults';
 import { textsFor } from '../../i18n/languages';
-import { HostCommandError } from '../../page/host';
+import { HostCommandError } from '../../platform/host';
+import { MockProvider } from '../../model/mockProvider';
 import { analyzeDialog } from './analyzeDialog';
 import { INVALID_JSON_MESSAGE } from './analyzeWithModel';
 import { dialogOf, partAnswer, ScriptedProvider, type ScriptedAnswer } from './testing/fixtures';
@@ -18,7 +19,7 @@ async function analyse(provider: string, script: readonly ScriptedAnswer[], lang
   const progress: number[][] = [];
   const report = await analyzeDialog(analysed, ['conflict'], settings(provider, language), {
     onProgress: (done, total) => progress.push([done, total]),
-  }, provider === 'ollama' ? model : undefined);
+  }, provider === 'ollama' ? model : new MockProvider(language));
   return { report, model, progress };
 }
 

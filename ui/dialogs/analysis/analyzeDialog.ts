@@ -5,7 +5,6 @@
 import type { DialogFocus, DialogReport, Settings } from '../../document/types';
 import { textsFor } from '../../i18n/languages';
 import type { ModelProvider } from '../../model/provider';
-import { selectProvider } from '../../model/selectProvider';
 import { analyzeDialogWithModel, type AnalysedDialog, type AnalysisOptions } from './analyzeWithModel';
 import { buildHeuristicReport } from './heuristicReport';
 
@@ -22,14 +21,15 @@ export function failureReason(failure: unknown): string {
 
 /**
  * The report of a dialog. Only stopping through the signal makes it fail;
- * progress is reported only while the model analyses.
+ * progress is reported only while the model analyses. `provider` is the one
+ * `selectProvider` gives for these settings and the platform's transport.
  */
 export async function analyzeDialog(
   dialog: AnalysedDialog,
   focus: readonly DialogFocus[],
   settings: AnalysisSettings,
   options: AnalysisOptions = {},
-  provider: ModelProvider = selectProvider(settings),
+  provider: ModelProvider,
 ): Promise<DialogReport> {
   const { language } = settings;
   // Any provider setting other than the local model means the offline placeholder.
