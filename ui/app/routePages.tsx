@@ -1,4 +1,5 @@
 import type { ReactElement } from 'react';
+import { DialogsPage } from '../dialogs/screen/DialogsPage';
 import type { TextTable } from '../i18n/languages';
 import { usePlatform } from '../platform/PlatformContext';
 import type { Platform } from '../platform/platform';
@@ -33,7 +34,7 @@ export const ROUTE_PAGES: RoutePages = {
   home: HomePage,
   sessions: headerOnlyPage('page-grid two-columns', (t) => t.sessions),
   selfmap: headerOnlyPage('page-narrow', (t) => t.selfMap),
-  dialogs: headerOnlyPage('page-grid two-columns wide-left', (t) => t.dialogs),
+  dialogs: DialogsPage,
   export: headerOnlyPage('page-narrow', (t) => t.exportView),
   settings: headerOnlyPage('page-narrow', (t, platform) => ({
     ...t.settings,
