@@ -116,6 +116,12 @@ export class NivraSession {
   async find(css: string): Promise<ElementRef> {
     return (await this.command('POST', '/element', { using: 'css selector', value: css })) as ElementRef;
   }
+  /** A user's click on the element (on an option: selects it). */
+  click(element: ElementRef): Promise<unknown> { return this.command('POST', `/element/${elementId(element)}/click`, {}); }
+  /** Types into the element; on a file input, the text is the path of the file to choose. */
+  sendKeys(element: ElementRef, text: string): Promise<unknown> {
+    return this.command('POST', `/element/${elementId(element)}/value`, { text });
+  }
   /** The window as PNG; call after the page has drawn (see `afterTwoFrames`). */
   async screenshot(): Promise<Buffer> {
     return Buffer.from(String(await this.command('GET', '/screenshot')), 'base64');
@@ -158,6 +164,11 @@ export class NivraSession {
       await new Promise((r) => setTimeout(r, 50));
     }
   }
+}
+
+/** WebDriver's element reference is the value of its one member. */
+function elementId(element: ElementRef): string {
+  return Object.values(element)[0] ?? '';
 }
 
 async function send(base: string, method: string, path: string, body?: unknown): Promise<unknown> {
