@@ -73,10 +73,19 @@ it('Chromium: click to preview against the import alone', async () => {
       const opened = await app.open();
       await opened.frame.waitUntilShown();
       await opened.frame.goTo('dialogs');
+      await opened.page.locator('.dialogs-page').waitFor();
+      const chosen = performance.now();
       const chooser = opened.page.waitForEvent('filechooser');
       await opened.page.locator('.import-card input[type="file"]').click();
       await (await chooser).setFiles(file);
-      await opened.page.waitForFunction(() => document.querySelector<HTMLInputElement>('.import-card input[name="title"]')?.value === 'chat');
+      await opened.page.waitForFunction(
+        () => document.querySelector<HTMLInputElement>('.import-card input[name="title"]')?.value === 'chat' || document.querySelector('.import-card .error') !== null,
+        undefined,
+        { timeout: 240_000 },
+      );
+      console.log(`  Chromium: file chosen to text in the field: ${ms(performance.now() - chosen)}`);
+      const refused = await opened.page.locator('.import-card .error').count();
+      if (refused > 0) throw new Error(`the file was refused: ${String(await opened.page.locator('.import-card .error').textContent())}`);
       page.push(await opened.page.evaluate<number>(timeParseInChromium));
       alone.push(importAlone());
       await app.closePages();

@@ -9,6 +9,7 @@ import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 import type { AppData } from '../../document/types';
 import { redactionLine } from '../../dialogs/screen/screenLogic';
 import { textsFor } from '../../i18n/languages';
+import { provenanceOf } from '../../selfmap/view';
 import {
   documentWith,
   expectedImport,
@@ -148,6 +149,10 @@ describe('the Dialog Mirror in Chromium', () => {
       const data = await stored(opened);
       return [data.dialogs.length, data.dialogReports.length, data.selfMap.items.map((item) => item.text)];
     }).toEqual([0, 0, ['Rest matters']]);
+    // The Self Map page reads the item's source from the stored document.
+    const data = await stored(opened);
+    const [item] = data.selfMap.items;
+    expect(item && provenanceOf(item, data, en)).toEqual({ kind: 'deletedReport' });
   });
 
   it('gives the offline report with its notice when the model server is stopped', async () => {
