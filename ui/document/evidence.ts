@@ -42,16 +42,24 @@ export function buildEvidenceQuotes(
   report: ReportCitations,
   dialog: Pick<DialogImport, 'parsedMessages'> | undefined,
 ): EvidenceQuotes {
-  // The first message of an id counts; its index is 1-based.
+  // The first message of a cited id counts; its index is 1-based. Only cited
+  // ids are looked for, and the walk ends once all are found, so a long
+  // dialog is not indexed whole for a few quotes.
+  const cited = citedMessageIds(report);
+  const wanted = new Set(cited);
   const found = new Map<string, { readonly message: ParsedMessage; readonly index: number }>();
-  dialog?.parsedMessages.forEach((message, position) => {
-    if (!found.has(message.id)) found.set(message.id, { message, index: position + 1 });
-  });
+  const messages = dialog?.parsedMessages ?? [];
+  for (let position = 0; position < messages.length && found.size < wanted.size; position++) {
+    const message = messages[position];
+    if (message !== undefined && wanted.has(message.id) && !found.has(message.id)) {
+      found.set(message.id, { message, index: position + 1 });
+    }
+  }
   const entries: [string, EvidenceQuote][] = [];
-  for (const id of citedMessageIds(report)) {
-    const cited = found.get(id);
-    if (!cited) continue;
-    const { message, index } = cited;
+  for (const id of cited) {
+    const quoted = found.get(id);
+    if (!quoted) continue;
+    const { message, index } = quoted;
     entries.push([
       id,
       {

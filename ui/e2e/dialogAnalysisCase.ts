@@ -3,6 +3,7 @@
 // answers each part in another shape, and the checks of every request body
 // and of the report.
 import { expect } from 'vitest';
+import { DIALOG_REPORT_SCHEMA } from '../dialogs/analysis/reportSchema';
 import type { DialogImport, DialogReport } from '../document/types';
 import type { ChatStep, RecordedRequest } from './fake-ollama';
 
@@ -104,6 +105,8 @@ function expectedPartPrompt(dialog: DialogImport, part: number): string {
 interface ChatBody {
   model: string;
   messages: { role: string; content: string }[];
+  format?: unknown;
+  options?: Record<string, unknown>;
 }
 
 /** The chat messages of a request, whichever transport sent it. */
@@ -120,14 +123,18 @@ export function checkRequests(requests: readonly RecordedRequest[], dialog: Dial
   chats.slice(0, PARTS).forEach((request, part) => {
     const body = chatMessages(request);
     expect(body.model).toBe(MODEL);
+    expect(body.format).toEqual(DIALOG_REPORT_SCHEMA);
+    expect(body.options).toMatchObject({ temperature: 0.2, num_predict: 2000, num_ctx: 8192 });
     expect(body.messages).toEqual([
       { role: 'system', content: SYSTEM_PROMPT },
       { role: 'user', content: expectedPartPrompt(dialog, part) },
     ]);
     for (const name of ANONYMISED) expect(body.messages[1]?.content).toContain(`${name}: `);
   });
-  const merge = chatMessages(chats[PARTS] as RecordedRequest).messages[1]?.content;
-  expect(merge).toBe(
+  const mergeBody = chatMessages(chats[PARTS] as RecordedRequest);
+  expect(mergeBody.format).toBeUndefined();
+  expect(mergeBody.options).toMatchObject({ temperature: 0.2, num_predict: 400, num_ctx: 8192 });
+  expect(mergeBody.messages[1]?.content).toBe(
     'These are summaries of consecutive parts of one dialog, in order. Write one gentle summary of the whole dialog in 3-5 sentences, as hypotheses. Return only the summary.\n\n' +
       [1, 2, 3, 5, 6, 7, 8, 9, 10].map((part, index) => `Part ${String(index + 1)}: Summary of part ${String(part)}.`).join('\n\n'),
   );

@@ -2,10 +2,9 @@ import { describe, expect, it } from 'vitest';
 import { defaultSettings } from '../../document/defaults';
 import { textsFor } from '../../i18n/languages';
 import { HostCommandError } from '../../platform/host';
-import { MockProvider } from '../../model/mockProvider';
 import { analyzeDialog } from './analyzeDialog';
 import { INVALID_JSON_MESSAGE } from './analyzeWithModel';
-import { dialogOf, partAnswer, ScriptedProvider, type ScriptedAnswer } from './testing/fixtures';
+import { dialogOf, partAnswer, ScriptedProvider, transportTo, type ScriptedAnswer } from './testing/fixtures';
 
 const dialog = dialogOf(['I am sorry?', 'You never call', 'Thanks, I need rest']);
 const OFFLINE = 'The local model could not produce a report, so this is the offline heuristic report.';
@@ -17,15 +16,16 @@ function settings(provider: string, language: 'en' | 'ru' | 'de' = 'en') {
 async function analyse(provider: string, script: readonly ScriptedAnswer[], language: 'en' | 'ru' | 'de' = 'en', analysed = dialog) {
   const model = new ScriptedProvider(script);
   const progress: number[][] = [];
-  const report = await analyzeDialog(analysed, ['conflict'], settings(provider, language), {
+  const report = await analyzeDialog(analysed, ['conflict'], settings(provider, language), transportTo(model), {
     onProgress: (done, total) => progress.push([done, total]),
-  }, provider === 'ollama' ? model : new MockProvider(language));
+  });
   return { report, model, progress };
 }
 
 describe('analyzeDialog', () => {
   it.each(['mock', 'cloud'])('builds the offline report without a notice or progress for the provider %j', async (provider) => {
-    const { report, progress } = await analyse(provider, []);
+    const { report, progress, model } = await analyse(provider, [partAnswer]);
+    expect(model.calls).toHaveLength(0);
     expect(report.source).toBe('heuristic');
     expect(report.summary).toBe(textsFor('en').heuristic.summary({ messages: 3, percent: 67 }));
     expect(progress).toEqual([]);
@@ -67,7 +67,7 @@ describe('analyzeDialog', () => {
     const controller = new AbortController();
     const model = new ScriptedProvider([() => { controller.abort(new Error('stopped')); return 'x'; }]);
     await expect(
-      analyzeDialog(dialog, ['conflict'], settings('ollama'), { signal: controller.signal }, model),
+      analyzeDialog(dialog, ['conflict'], settings('ollama'), transportTo(model), { signal: controller.signal }),
     ).rejects.toThrow('stopped');
   });
 });

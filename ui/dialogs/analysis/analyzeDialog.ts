@@ -4,7 +4,8 @@
 
 import type { DialogFocus, DialogReport, Settings } from '../../document/types';
 import { textsFor } from '../../i18n/languages';
-import type { ModelProvider } from '../../model/provider';
+import { selectProvider } from '../../model/selectProvider';
+import type { ModelTransport } from '../../model/transport';
 import { analyzeDialogWithModel, type AnalysedDialog, type AnalysisOptions } from './analyzeWithModel';
 import { buildHeuristicReport } from './heuristicReport';
 
@@ -20,18 +21,19 @@ export function failureReason(failure: unknown): string {
 }
 
 /**
- * The report of a dialog. Only stopping through the signal makes it fail;
- * progress is reported only while the model analyses. `provider` is the one
- * `selectProvider` gives for these settings and the platform's transport.
+ * The report of a dialog, asking the model through the page's transport.
+ * Only stopping through the signal makes it fail; progress is reported only
+ * while the model analyses.
  */
 export async function analyzeDialog(
   dialog: AnalysedDialog,
   focus: readonly DialogFocus[],
   settings: AnalysisSettings,
+  transport: ModelTransport,
   options: AnalysisOptions = {},
-  provider: ModelProvider,
 ): Promise<DialogReport> {
   const { language } = settings;
+  const provider = selectProvider(settings, transport);
   // Any provider setting other than the local model means the offline placeholder.
   if (provider.id === 'mock') return buildHeuristicReport(dialog, focus, language);
   try {

@@ -101,6 +101,12 @@ describe('buildHeuristicReport', () => {
     expect(both.conflictCycles[0]?.evidenceMessageIds).toEqual(ids(1));
   });
 
+  it('tests the lower-cased text, where a capital I with dot becomes two characters', () => {
+    // "xİnie" lower-cases to "xi̇nie": the combining dot is no letter, so "nie" stands alone.
+    const built = report(['xİnie', 'ÜBERALL NIE', 'Linie']);
+    expect(built.ruptureMoments[0]?.messageIds).toEqual(ids(1, 2));
+  });
+
   it('stops at four questions and five messages per lexicon', () => {
     const built = report(Array.from({ length: 30 }, (_, index) => `Sorry ${index}, never, thanks, please?`));
     expect(built.conflictCycles[0]?.evidenceMessageIds).toEqual(ids(1, 2, 3, 4, 5));

@@ -28,15 +28,30 @@ const anyLexiconWord = makeLexiconMatcher([...REPAIR_WORDS, ...RUPTURE_WORDS, ..
 
 type Selected = Record<Selection | 'questions', ParsedMessage[]>;
 
+/** The one capital whose lower case is two characters ("i" and a combining dot). */
+const CAPITAL_I_WITH_DOT = '\u0130';
+
+/**
+ * The text as the lexicons see it: in lower case. The lexicon patterns ignore
+ * case already, and every other letter's lower case matches the same entries
+ * as the letter itself, so only a text with that capital needs a lower-cased
+ * copy; the rest are tested as they are, without a copy of each message.
+ */
+function lowerCaseForLexicons(text: string): string {
+  return text.includes(CAPITAL_I_WITH_DOT) ? text.toLowerCase() : text;
+}
+
 /** The first messages with a question mark and the first of each lexicon, in message order. */
 function selectMessages(messages: readonly ParsedMessage[]): Selected {
   const selected: Selected = { questions: [], repair: [], rupture: [], closeness: [], needs: [] };
   const lexiconsFull = () => LEXICONS.every(([name]) => selected[name].length === LEXICON_LIMIT);
   for (const message of messages) {
     const questionsFull = selected.questions.length === QUESTION_LIMIT;
-    if (questionsFull && lexiconsFull()) break;
-    const text = message.text.toLowerCase();
-    if (!questionsFull && text.includes('?')) selected.questions.push(message);
+    const wordsFull = lexiconsFull();
+    if (questionsFull && wordsFull) break;
+    if (!questionsFull && message.text.includes('?')) selected.questions.push(message);
+    if (wordsFull) continue;
+    const text = lowerCaseForLexicons(message.text);
     if (!anyLexiconWord(text)) continue;
     for (const [name, matches] of LEXICONS) {
       if (selected[name].length < LEXICON_LIMIT && matches(text)) selected[name].push(message);

@@ -28,7 +28,7 @@ function analyseInPage(provider: string, language: string): Promise<AnalysisOutc
       const probe = window.modelProbe;
       if (!probe) return { progress, error: 'probe not loaded' };
       try {
-        const report = await probe.analyzeDialog(dialog, ['conflict', 'repair'], settings as never, {
+        const report = await probe.analyzeDialog(dialog, ['conflict', 'repair'], settings as never, probe.httpTransport, {
           onProgress: (done, total) => progress.push([done, total]),
         });
         return { report, progress };

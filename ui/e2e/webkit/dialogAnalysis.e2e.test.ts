@@ -29,7 +29,9 @@ afterAll(async () => {
 const analyseInWindow = `
   const [dialog, settings, done] = arguments;
   const progress = [];
-  window.modelProbe.analyzeDialog(dialog, ['conflict', 'repair'], settings, {
+  const probe = window.modelProbe;
+  const transport = probe.hostTransport(probe.bridgeTo(probe.injectedDesktopHost()));
+  probe.analyzeDialog(dialog, ['conflict', 'repair'], settings, transport, {
     onProgress: (finished, total) => progress.push([finished, total]),
   }).then(
     (report) => done({ report, progress }),
