@@ -34,7 +34,9 @@
 //                   sending time ("pulling MODEL sent=MS") for latency figures
 //
 // Control (not part of Ollama's API):
-//   PUT /_fake/scenario  {"name": "…", "delayMs": N, "lines": N, "intervalMs": N} switches the scenario
+//   PUT /_fake/scenario  {"name": "…", "delayMs": N, "lines": N, "intervalMs": N, "reply": "…"} switches the
+//                        scenario; "reply" (null to clear) is the content of every chat answer that
+//                        no script step answers
 //   PUT /_fake/chat-script  {"answers": [step, …]} answers the next chats in turn, one step
 //                        each, before the scenario takes over again; a step is
 //                        {"content": "…"} (the model's text: JSON, prose around JSON or none),
@@ -60,6 +62,8 @@ const state = {
   delayMs: Number(option('delay-ms', '300')),
   lines: Number(option('lines', '1000000')),
   intervalMs: Number(option('interval-ms', '0')),
+  // The content of every chat answer when set; else the answer echoes the last message.
+  reply: undefined,
   requests: [],
   chatScript: [],
 };
@@ -194,7 +198,7 @@ function chatAnswer(request, content) {
 
 function echo(request) {
   const last = Array.isArray(request.messages) ? request.messages.at(-1) : undefined;
-  return `Echo: ${last?.content ?? ''}`;
+  return state.reply ?? `Echo: ${last?.content ?? ''}`;
 }
 
 // Answers a chat with the next step of the script.
@@ -305,6 +309,7 @@ function answerControl(req, res, body) {
     state.delayMs = change.delayMs ?? state.delayMs;
     state.lines = change.lines ?? state.lines;
     state.intervalMs = change.intervalMs ?? state.intervalMs;
+    if ('reply' in change) state.reply = typeof change.reply === 'string' ? change.reply : undefined;
     return sendJson(res, 200, { scenario: state.scenario });
   }
   return sendJson(res, 404, { error: 'unknown control request' });

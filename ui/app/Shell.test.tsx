@@ -8,6 +8,8 @@ import { CrisisCard } from '../shell/CrisisCard';
 import type { DocumentState } from '../document/keeper';
 import { fakePlatform } from '../platform/fakePlatform';
 import { PlatformProvider } from '../platform/PlatformContext';
+import { TasksProvider } from '../tasks/TasksContext';
+import { TaskStore } from '../tasks/taskStore';
 import { ROUTE_PAGES } from './routePages';
 import { Shell } from '../shell/Shell';
 
@@ -22,7 +24,9 @@ function document_(language: 'en' | 'ru' | 'de', change: (data: AppData) => AppD
 function shell(state: DocumentState, mode: 'desktop' | 'browser' = 'browser') {
   return (
     <PlatformProvider platform={fakePlatform({ mode })}>
-      <Shell state={state} update={() => {}} pages={ROUTE_PAGES} />
+      <TasksProvider store={new TaskStore(() => {})}>
+        <Shell state={state} update={() => {}} pages={ROUTE_PAGES} />
+      </TasksProvider>
     </PlatformProvider>
   );
 }

@@ -3,6 +3,8 @@ import { DialogsPage } from '../dialogs/screen/DialogsPage';
 import type { TextTable } from '../i18n/languages';
 import { usePlatform } from '../platform/PlatformContext';
 import type { Platform } from '../platform/platform';
+import { SelfMapPage } from '../selfmap/SelfMapPage';
+import { SessionsPage } from '../sessions/SessionsPage';
 import { HomePage } from '../shell/HomePage';
 import { PageHeader } from '../shell/PageHeader';
 import type { PageProps, RoutePages } from '../shell/pageProps';
@@ -32,8 +34,8 @@ function headerOnlyPage(
 /** The page drawn for each route; it receives the route with its own name. */
 export const ROUTE_PAGES: RoutePages = {
   home: HomePage,
-  sessions: headerOnlyPage('page-grid two-columns', (t) => t.sessions),
-  selfmap: headerOnlyPage('page-narrow', (t) => t.selfMap),
+  sessions: ({ data, update, route }) => <SessionsPage data={data} update={update} sessionId={route.sessionId} />,
+  selfmap: ({ data, update, navigate }) => <SelfMapPage data={data} update={update} navigate={navigate} />,
   dialogs: DialogsPage,
   export: headerOnlyPage('page-narrow', (t) => t.exportView),
   settings: headerOnlyPage('page-narrow', (t, platform) => ({

@@ -32,7 +32,10 @@ export function abortable<T>(work: Promise<T>, signal: AbortSignal | undefined):
       },
       (failure: unknown) => {
         signal.removeEventListener('abort', onAbort);
-        reject(failure instanceof Error ? failure : new Error(String(failure)));
+        // Passed on as it came: callers tell the host's plain-text failures
+        // from error objects, whatever a signal was given or not.
+        // eslint-disable-next-line @typescript-eslint/prefer-promise-reject-errors
+        reject(failure);
       },
     );
   });

@@ -19,6 +19,8 @@ export interface ScenarioChange {
   delayMs?: number;
   lines?: number;
   intervalMs?: number;
+  /** The content of every chat answer; null goes back to echoing the last message. */
+  reply?: string | null;
 }
 
 /** One scripted chat answer: the model's text, or an error status; either after a delay. */

@@ -9,15 +9,25 @@ export function formatDate(locale: string, iso: string, timeZone?: string): stri
   return new Intl.DateTimeFormat(locale, timeZone === undefined ? {} : { timeZone }).format(date);
 }
 
+// Building a formatter costs far more than using one; a page of a thousand
+// notes asks for the same few.
+const dateTimeFormats = new Map<string, Intl.DateTimeFormat>();
+
 /** Date and time in the locale's default style (what `toLocaleString` shows). */
 export function formatDateTime(locale: string, date: Date, timeZone?: string): string {
-  return new Intl.DateTimeFormat(locale, {
-    year: 'numeric',
-    month: 'numeric',
-    day: 'numeric',
-    hour: 'numeric',
-    minute: 'numeric',
-    second: 'numeric',
-    ...(timeZone === undefined ? {} : { timeZone }),
-  }).format(date);
+  const key = `${locale}|${timeZone ?? ''}`;
+  let format = dateTimeFormats.get(key);
+  if (format === undefined) {
+    format = new Intl.DateTimeFormat(locale, {
+      year: 'numeric',
+      month: 'numeric',
+      day: 'numeric',
+      hour: 'numeric',
+      minute: 'numeric',
+      second: 'numeric',
+      ...(timeZone === undefined ? {} : { timeZone }),
+    });
+    dateTimeFormats.set(key, format);
+  }
+  return format.format(date);
 }

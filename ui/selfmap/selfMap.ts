@@ -24,15 +24,24 @@ export function normalizeText(text: string): string {
   return text.toLowerCase().replace(NON_WORD_RUN, ' ').trim();
 }
 
+type Keyed = { readonly category: SelfMapCategory; readonly text: string };
+
+// Items and suggestions are never changed in place, so a key once computed
+// holds for the object's life; a large map is not normalised again on every
+// keystroke in one of its cards.
+const keysByObject = new WeakMap<Keyed, string>();
+
 /** The category, a vertical bar and the normalised text. */
-export function duplicateKey(item: { readonly category: SelfMapCategory; readonly text: string }): string {
-  return `${item.category}|${normalizeText(item.text)}`;
+export function duplicateKey(item: Keyed): string {
+  let key = keysByObject.get(item);
+  if (key === undefined) {
+    key = `${item.category}|${normalizeText(item.text)}`;
+    keysByObject.set(item, key);
+  }
+  return key;
 }
 
-export function isOnSelfMap(
-  items: readonly SelfMapItem[],
-  candidate: { readonly category: SelfMapCategory; readonly text: string },
-): boolean {
+export function isOnSelfMap(items: readonly SelfMapItem[], candidate: Keyed): boolean {
   const key = duplicateKey(candidate);
   return items.some((item) => duplicateKey(item) === key);
 }

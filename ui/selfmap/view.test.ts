@@ -36,10 +36,10 @@ describe('Self Map view', () => {
   });
 
   it.each([
-    ['a known session, in the current language', item('x', { sourceSessionId: 'desires' }), de, { kind: 'session', title: de.sessions.definitions.desires.title }],
+    ['a known session, in the current language', item('x', { sourceSessionId: 'desires' }), de, { kind: 'session', sessionId: 'desires', title: de.sessions.definitions.desires.title }],
     ['an unknown session', item('x', { sourceSessionId: 'gone', userEdited: true }), en, { kind: 'none' }],
-    ['a report of an existing dialog', item('x', { sourceReportId: 'report_1' }), en, { kind: 'report', title: 'Chat' }],
-    ['a report whose dialog is gone', item('x', { sourceReportId: 'report_2' }), en, { kind: 'report', title: 'Own title' }],
+    ['a report of an existing dialog', item('x', { sourceReportId: 'report_1' }), en, { kind: 'report', reportId: 'report_1', title: 'Chat' }],
+    ['a report whose dialog is gone', item('x', { sourceReportId: 'report_2' }), en, { kind: 'report', reportId: 'report_2', title: 'Own title' }],
     ['a deleted report', item('x', { sourceReportId: 'report_9' }), en, { kind: 'deletedReport' }],
     ['written by the user', item('x', { userEdited: true }), en, { kind: 'own' }],
     ['an unedited item without source', item('x'), en, { kind: 'none' }],

@@ -1,7 +1,6 @@
 // What the Self Map page reads from the document: filter counts, the groups
 // shown, the provenance of each item, and the texts of its confirmations.
 
-import { makeId } from '../document/ids';
 import { SELF_MAP_CATEGORIES, type AppData, type SelfMapCategory, type SelfMapItem } from '../document/types';
 import type { TextTable } from '../i18n/languages';
 import { sessionTitle } from '../sessions/localizedSession';
@@ -44,8 +43,8 @@ export function visibleGroups(items: readonly SelfMapItem[], filter: CategoryFil
 }
 
 export type Provenance =
-  | { readonly kind: 'session'; readonly title: string }
-  | { readonly kind: 'report'; readonly title: string }
+  | { readonly kind: 'session'; readonly sessionId: string; readonly title: string }
+  | { readonly kind: 'report'; readonly reportId: string; readonly title: string }
   | { readonly kind: 'deletedReport' }
   | { readonly kind: 'own' }
   | { readonly kind: 'none' };
@@ -58,13 +57,13 @@ export function provenanceOf(
 ): Provenance {
   if (item.sourceSessionId !== undefined) {
     const title = sessionTitle(data.sessions, item.sourceSessionId, texts);
-    return title === undefined ? { kind: 'none' } : { kind: 'session', title };
+    return title === undefined ? { kind: 'none' } : { kind: 'session', sessionId: item.sourceSessionId, title };
   }
   if (item.sourceReportId !== undefined) {
     const report = data.dialogReports.find((candidate) => candidate.id === item.sourceReportId);
     if (report === undefined) return { kind: 'deletedReport' };
     const dialog = data.dialogs.find((candidate) => candidate.id === report.dialogImportId);
-    return { kind: 'report', title: dialog?.title ?? report.title };
+    return { kind: 'report', reportId: report.id, title: dialog?.title ?? report.title };
   }
   return item.userEdited ? { kind: 'own' } : { kind: 'none' };
 }
@@ -75,16 +74,35 @@ export function deleteQuote(text: string): string {
   return text.length > DELETE_QUOTE_LIMIT ? `${text.slice(0, DELETE_QUOTE_LIMIT)}…` : text;
 }
 
-/** An item written on the page: medium confidence, no source, marked as the user's. */
-export function newOwnItem(category: SelfMapCategory, text: string, now: Date = new Date()): SelfMapItem {
-  const at = now.toISOString();
-  return {
-    id: makeId('self'),
-    category,
-    text: text.trim(),
-    confidence: 'medium',
-    userEdited: true,
-    createdAt: at,
-    updatedAt: at,
-  };
+/** Cards drawn together; a keystroke draws again only the block holding its card. */
+export const BLOCK_SIZE = 40;
+
+export interface ItemBlock {
+  readonly key: string;
+  readonly items: readonly SelfMapItem[];
+}
+
+function sameItems(left: readonly SelfMapItem[], right: readonly SelfMapItem[]): boolean {
+  return left.length === right.length && left.every((item, index) => item === right[index]);
+}
+
+/**
+ * A group's items in blocks. A block whose items are the very objects of the
+ * block drawn before is handed back as that same array (from `previous`, which
+ * this updates), so a memoised block skips drawing.
+ */
+export function itemBlocks(
+  group: ItemGroup,
+  previous: Map<string, readonly SelfMapItem[]>,
+): ItemBlock[] {
+  const blocks: ItemBlock[] = [];
+  for (let start = 0; start < group.items.length; start += BLOCK_SIZE) {
+    const key = `${group.category}:${String(start / BLOCK_SIZE)}`;
+    const items = group.items.slice(start, start + BLOCK_SIZE);
+    const before = previous.get(key);
+    const reused = before !== undefined && sameItems(before, items) ? before : items;
+    previous.set(key, reused);
+    blocks.push({ key, items: reused });
+  }
+  return blocks;
 }

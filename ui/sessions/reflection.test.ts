@@ -5,6 +5,7 @@ import type { Settings } from '../document/types';
 import { en } from '../i18n/en';
 import { de } from '../i18n/de';
 import { MockProvider } from '../model/mockProvider';
+import { HostCommandError } from '../platform/host';
 import { REFLECTION_SCHEMA } from '../model/schemas';
 import { ScriptedProvider } from '../model/testing/scriptedProvider';
 import { localizeSession } from './localizedSession';
@@ -87,7 +88,8 @@ describe('reflectOnNote', () => {
 
   it.each([
     ['an error object gives its message as the reason', new Error('Ollama is not running.'), 'Ollama is not running.'],
-    ['plain text from the host gives no reason', 'connection refused', ''],
+    ['plain text gives no reason', 'connection refused', ''],
+    ['a failure of the desktop host gives no reason', new HostCommandError('Ollama is not running on this computer.'), ''],
   ])('falls back to the placeholder when the local model fails: %s', async (_name, failure, reason) => {
     const provider = new ScriptedProvider('ollama', () => {
       // eslint-disable-next-line @typescript-eslint/only-throw-error -- the desktop host rejects with plain text

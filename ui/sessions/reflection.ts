@@ -8,6 +8,7 @@ import { MockProvider } from '../model/mockProvider';
 import { sessionCategory } from '../model/prompts';
 import type { ModelProvider } from '../model/provider';
 import { REFLECTION_SCHEMA } from '../model/schemas';
+import { HostCommandError } from '../platform/host';
 import { buildSessionPrompt } from './sessionPrompt';
 
 export interface ReflectionResult {
@@ -47,6 +48,15 @@ export function parseReflectionAnswer(answer: string, sessionId: string, writing
   return { reflection, suggestions: suggestions.length > 0 ? suggestions : fallbackSuggestion(sessionId, writing) };
 }
 
+/**
+ * What the offline notice quotes of a failure: the message of an error the
+ * provider raised. The desktop host's own failure texts, and failures that
+ * are not error objects, give no reason.
+ */
+export function offlineReason(failure: unknown): string {
+  return failure instanceof Error && !(failure instanceof HostCommandError) ? failure.message : '';
+}
+
 export interface ReflectionRequest {
   /** The localised session. */
   readonly session: SessionDefinition;
@@ -83,8 +93,7 @@ export async function reflectOnNote(
     return parseReflectionAnswer(answer, session.id, writing);
   } catch (failure) {
     if (provider.id === 'mock' || options.signal?.aborted === true) throw failure;
-    // The desktop host words its failures as plain text, which gives no reason here.
-    const reason = failure instanceof Error ? failure.message : '';
+    const reason = offlineReason(failure);
     const placeholder = await new MockProvider(settings.language).generate(messages);
     const notice = textsFor(settings.language).engine.offlineReflection({ error: reason });
     return { reflection: `${placeholder}\n\n${notice}`, suggestions: fallback };

@@ -1,9 +1,7 @@
 // What the sessions page reads from the document: which session to open,
-// progress, each session's notes and status, and the new notes it stores.
+// progress, and each session's notes and status.
 
-import { makeId } from '../document/ids';
 import type { SessionDefinition, SessionEntry, Timestamp } from '../document/types';
-import type { ReflectionResult } from './reflection';
 
 type Completed = Readonly<Record<string, Timestamp>>;
 
@@ -39,22 +37,4 @@ export function notesOf(entries: readonly SessionEntry[], sessionId: string): Se
   return entries
     .filter((entry) => entry.sessionId === sessionId)
     .sort((a, b) => (a.createdAt < b.createdAt ? 1 : a.createdAt > b.createdAt ? -1 : 0));
-}
-
-/** A new note, plain or with the reflection asked for it. */
-export function newSessionEntry(
-  sessionId: string,
-  content: string,
-  reflection?: ReflectionResult,
-  now: Date = new Date(),
-): SessionEntry {
-  const at = now.toISOString();
-  return {
-    id: makeId('entry'),
-    sessionId,
-    content,
-    ...(reflection !== undefined && { aiReflection: reflection.reflection, suggestedItems: reflection.suggestions }),
-    createdAt: at,
-    updatedAt: at,
-  };
 }

@@ -116,11 +116,8 @@ export class NivraSession {
   async find(css: string): Promise<ElementRef> {
     return (await this.command('POST', '/element', { using: 'css selector', value: css })) as ElementRef;
   }
-  /** A user's click on the element (on an option: selects it). */
-  click(element: ElementRef): Promise<unknown> { return this.command('POST', `/element/${elementId(element)}/click`, {}); }
-  /** Types into the element; on a file input, the text is the path of the file to choose. */
-  sendKeys(element: ElementRef, text: string): Promise<unknown> {
-    return this.command('POST', `/element/${elementId(element)}/value`, { text });
+  async findAll(css: string): Promise<ElementRef[]> {
+    return (await this.command('POST', '/elements', { using: 'css selector', value: css })) as ElementRef[];
   }
   /** The window as PNG; call after the page has drawn (see `afterTwoFrames`). */
   async screenshot(): Promise<Buffer> {
@@ -131,6 +128,16 @@ export class NivraSession {
     await this.executeAsync('const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done(null)));');
   }
   switchToFrame(element: ElementRef | null): Promise<unknown> { return this.command('POST', '/frame', { id: element }); }
+  /** A real click on the element, as the user's pointer would do it. */
+  click(element: ElementRef): Promise<unknown> { return this.command('POST', `/element/${elementId(element)}/click`, {}); }
+  /** Real key events into the element, one per character. */
+  sendKeys(element: ElementRef, text: string): Promise<unknown> {
+    return this.command('POST', `/element/${elementId(element)}/value`, { text });
+  }
+  /** The text of the open modal question (confirm, alert). */
+  async alertText(): Promise<string> { return String(await this.command('GET', '/alert/text')); }
+  acceptAlert(): Promise<unknown> { return this.command('POST', '/alert/accept', {}); }
+  dismissAlert(): Promise<unknown> { return this.command('POST', '/alert/dismiss', {}); }
 
   /** Where this session's data file lives. */
   get dataFile(): string { return dataFileIn(this.dataHome); }

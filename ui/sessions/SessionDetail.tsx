@@ -1,0 +1,171 @@
+import { useState } from 'react';
+import { isAbortError } from '../common/abort';
+import type { AppData, DocumentUpdate, SessionDefinition, SessionEntry } from '../document/types';
+import { formatDate } from '../i18n/dates';
+import { selectProvider } from '../model/selectProvider';
+import { usePlatform } from '../platform/PlatformContext';
+import { Button, Card, TextArea } from '../shell/elements';
+import { useTexts } from '../shell/texts';
+import { useTask, useTasks } from '../tasks/TasksContext';
+import { NoteCard } from './NoteCard';
+import { reflectOnNote } from './reflection';
+import { isDone, nextSession, notesOf } from './route';
+import { addSessionEntry, setSessionDone } from './updates';
+
+export interface SessionDetailProps {
+  readonly data: AppData;
+  readonly update: (change: DocumentUpdate) => void;
+  /** The localised session shown. */
+  readonly session: SessionDefinition;
+  readonly sessions: readonly SessionDefinition[];
+  readonly onSelect: (sessionId: string) => void;
+}
+
+/** The task that reflects on a note of this session; it outlives the page. */
+export function reflectionTaskKey(sessionId: string): string {
+  return `sessions.reflect.${sessionId}`;
+}
+
+/** The selected session: its card with writing, reflection and completion, then its notes. */
+export function SessionDetail({ data, update, session, sessions, onSelect }: SessionDetailProps) {
+  const t = useTexts();
+  const platform = usePlatform();
+  const tasks = useTasks();
+  const taskKey = reflectionTaskKey(session.id);
+  const reflecting = useTask(taskKey)?.status === 'running';
+  const [text, setText] = useState('');
+  const [error, setError] = useState<string | undefined>();
+  const writing = text.trim();
+  const notes = notesOf(data.sessionEntries, session.id);
+  const textAreaId = `session-writing-${session.id}`;
+
+  const saveNote = () => {
+    update((current) => addSessionEntry(current, { sessionId: session.id, content: writing }, new Date()));
+    setText('');
+  };
+
+  const reflect = () => {
+    const settings = data.settings;
+    setError(undefined);
+    tasks.start(taskKey, async ({ signal, commit }) => {
+      try {
+        const provider = selectProvider(settings, platform.models);
+        const result = await reflectOnNote({ session, writing }, settings, provider, { signal });
+        // Stored in the session it was asked for, even when the page has gone meanwhile.
+        const note = { sessionId: session.id, content: writing, aiReflection: result.reflection, suggestedItems: result.suggestions };
+        commit((current) => addSessionEntry(current, note, new Date()));
+        setText('');
+        return result;
+      } catch (failure) {
+        if (!isAbortError(failure)) {
+          const message = failure instanceof Error ? failure.message : '';
+          setError(message === '' ? t.sessions.reflectError : message);
+        }
+        throw failure;
+      }
+    });
+  };
+
+  return (
+    <>
+      <Card className="session-detail" aria-labelledby={`${textAreaId}-title`}>
+        <div className="stack compact">
+          <p className="eyebrow">{t.sessions.current}</p>
+          <h3 id={`${textAreaId}-title`}>{session.title}</h3>
+          <p className="muted">{session.subtitle}</p>
+          <p>{session.description}</p>
+          {session.ritual !== '' && <p className="ritual">{t.sessions.ritual({ ritual: session.ritual })}</p>}
+          <ul className="prompt-list">
+            {session.prompts.map((prompt) => (
+              <li key={prompt} className="prompt-chip">
+                {prompt}
+              </li>
+            ))}
+          </ul>
+          <TextArea
+            id={textAreaId}
+            rows={10}
+            value={text}
+            placeholder={t.sessions.placeholder}
+            aria-label={session.title}
+            onChange={(event) => {
+              setText(event.target.value);
+            }}
+          />
+          <div className="action-row">
+            <Button variant="secondary" disabled={writing === ''} onClick={saveNote}>
+              {t.sessions.saveNote}
+            </Button>
+            <Button disabled={writing === '' || reflecting} onClick={reflect}>
+              {reflecting
+                ? t.sessions.reflecting
+                : data.settings.provider === 'ollama'
+                  ? t.sessions.reflect
+                  : t.sessions.reflectMock}
+            </Button>
+          </div>
+          {error !== undefined && (
+            <p className="error" role="alert">
+              {error}
+            </p>
+          )}
+          <CompletionBlock data={data} update={update} session={session} sessions={sessions} notes={notes} onSelect={onSelect} />
+        </div>
+      </Card>
+      {notes.map((entry) => (
+        <NoteCard key={entry.id} entry={entry} items={data.selfMap.items} update={update} />
+      ))}
+    </>
+  );
+}
+
+interface CompletionBlockProps extends Omit<SessionDetailProps, 'session'> {
+  readonly session: SessionDefinition;
+  readonly notes: readonly SessionEntry[];
+}
+
+function CompletionBlock({ data, update, session, sessions, notes, onSelect }: CompletionBlockProps) {
+  const t = useTexts();
+  const completedAt = Object.hasOwn(data.completedSessions, session.id) ? data.completedSessions[session.id] : undefined;
+  if (!isDone(data.completedSessions, session.id) || completedAt === undefined) {
+    return (
+      <div className="completion action-row">
+        <Button
+          variant="ghost"
+          disabled={notes.length === 0}
+          onClick={() => {
+            update((current) => setSessionDone(current, session.id, true, new Date()));
+          }}
+        >
+          {t.sessions.markDone}
+        </Button>
+        {notes.length === 0 && <span className="muted">{t.sessions.markDoneHint}</span>}
+      </div>
+    );
+  }
+  const next = nextSession(sessions, session.id);
+  return (
+    <div className="completion stack compact">
+      <p className="ok">{t.sessions.completedOn({ date: formatDate(t.locale, completedAt) })}</p>
+      <div className="action-row">
+        {next !== undefined && (
+          <Button
+            onClick={() => {
+              onSelect(next.id);
+            }}
+          >
+            {t.sessions.next({ title: next.title })}
+          </Button>
+        )}
+        <Button
+          variant="ghost"
+          onClick={() => {
+            update((current) => setSessionDone(current, session.id, false, new Date()));
+          }}
+        >
+          {t.sessions.reopen}
+        </Button>
+      </div>
+    </div>
+  );
+}
