@@ -43,7 +43,11 @@ export function DialogsPage({ data, update, route }: PageProps<{ name: 'dialogs'
   const task = useTask<AnalysisTaskProgress, AnalysisTaskResult>(ANALYSIS_TASK);
   const [fields, setFields] = useState<ImportFields>({ title: t.defaultTitle, paste: '', error: '' });
   const [focus, setFocus] = useState<readonly DialogFocus[]>(INITIAL_FOCUS);
-  const [view, setView] = useState<DialogView>({ selectedDialogId: route.dialogId, selectedReportId: route.reportId });
+  // Opened on a report (from its Self Map item, say): that report with its own dialog.
+  const [view, setView] = useState<DialogView>(() => ({
+    selectedDialogId: route.dialogId ?? data.dialogReports.find((report) => report.id === route.reportId)?.dialogImportId,
+    selectedReportId: route.reportId,
+  }));
   const { preview, selectedDialogId, selectedReportId } = view;
 
   const analyzeError = t.analyzeError;

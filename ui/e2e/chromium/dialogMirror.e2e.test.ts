@@ -153,6 +153,9 @@ describe('the Dialog Mirror in Chromium', () => {
     const data = await stored(opened);
     const [item] = data.selfMap.items;
     expect(item && provenanceOf(item, data, en)).toEqual({ kind: 'deletedReport' });
+    await opened.frame.goTo('selfmap');
+    await expect.poll(() => page.locator('.content').textContent()).toContain(en.selfMap.fromDeletedReport);
+    await opened.screenshot('selfmap-deleted-report-en');
   });
 
   it('gives the offline report with its notice when the model server is stopped', async () => {
