@@ -198,7 +198,7 @@ function chatAnswer(request, content) {
 
 function echo(request) {
   const last = Array.isArray(request.messages) ? request.messages.at(-1) : undefined;
-  return `Echo: ${last?.content ?? ''}`;
+  return state.reply ?? `Echo: ${last?.content ?? ''}`;
 }
 
 // Answers a chat with the next step of the script.

@@ -2,7 +2,7 @@ import { describe, it } from 'vitest';
 import { defaultAppData } from '../document/defaults';
 import { FIXED_NOW, checkUpdate, dialog, report, type UpdateCase } from '../document/testFixtures';
 import type { AppData, SelfMapItem } from '../document/types';
-import { deleteDialog, deleteReport, saveAnalysis, saveDialog, saveReport } from './updates';
+import { deleteDialog, deleteReport, saveAnalysis, saveDialog, saveReport, storeFinishedAnalysis } from './updates';
 
 const fromReport: SelfMapItem = {
   id: 'self_1', category: 'pattern', text: 'Waiting', sourceReportId: 'report_1', userEdited: false, createdAt: 'a', updatedAt: 'a',
@@ -56,5 +56,23 @@ describe('Dialog Mirror updates', () => {
     ['deletes nothing for an unknown dialog', stored, (data) => deleteDialog(data, 'dialog_9'), 'unchanged'],
     ['deletes one report and keeps its dialog', stored, (data) => deleteReport(data, 'report_1'), { dialogReports: [report2, report3] }],
     ['deletes nothing for an unknown report', stored, (data) => deleteReport(data, 'report_9'), 'unchanged'],
+    [
+      'stores a finished analysis of a new import with its report',
+      stored,
+      (data) => storeFinishedAnalysis(data, dialog({ id: 'dialog_3' }), report({ id: 'report_4', dialogImportId: 'dialog_3' }), false),
+      { dialogs: [dialog({ id: 'dialog_3' }), second, first], dialogReports: [report({ id: 'report_4', dialogImportId: 'dialog_3' }), report2, report1, report3] },
+    ],
+    [
+      'stores a finished analysis of a stored dialog as it was when the analysis started',
+      { ...stored, dialogs: [{ ...first, userParticipantId: 'p_later' }, second] },
+      (data) => storeFinishedAnalysis(data, first, report({ id: 'report_4' }), true),
+      { dialogs: [first, second], dialogReports: [report({ id: 'report_4' }), report2, report1, report3] },
+    ],
+    [
+      'drops a finished analysis of a dialog deleted while it ran',
+      { ...stored, dialogs: [second], dialogReports: [report2] },
+      (data) => storeFinishedAnalysis(data, first, report({ id: 'report_4' }), true),
+      'unchanged',
+    ],
   ])('%s', checkUpdate);
 });

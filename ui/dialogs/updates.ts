@@ -51,3 +51,18 @@ export function deleteReport(data: AppData, reportId: string): AppData {
   const dialogReports = data.dialogReports.filter((report) => report.id !== reportId);
   return dialogReports.length === data.dialogReports.length ? data : { ...data, dialogReports };
 }
+
+/**
+ * Stores a finished analysis: the dialog as it was when the analysis started
+ * and its report. A dialog that was stored then and has been deleted since
+ * stays deleted, and its report is dropped with it.
+ */
+export function storeFinishedAnalysis(
+  data: AppData,
+  dialog: DialogImport,
+  report: DialogReport,
+  storedAtStart: boolean,
+): AppData {
+  if (storedAtStart && !data.dialogs.some((stored) => stored.id === dialog.id)) return data;
+  return saveAnalysis(data, dialog, report);
+}

@@ -282,6 +282,11 @@ export const de: TextTable = {
     pastePlaceholder: 'Beispiel:\nAnna: Ich habe mich gestern weit weg von dir gefühlt.\nBen: So habe ich das nicht gemeint. Ich war überfordert.',
     parse: 'Lokal einlesen',
     noMessages: 'In diesem Text wurden keine Nachrichten gefunden.',
+    fileTooLarge: ({ megabytes }) =>
+      `Diese Datei ist zu groß für den Import; Exporte bis ${megabytes} MB können gelesen werden.`,
+    fileEmpty: 'Die gewählte Datei ist leer.',
+    fileNotText: 'Die gewählte Datei ist kein Text-Export. Wähle eine WhatsApp-.txt- oder Telegram-result.json-Datei.',
+    fileReadError: 'Die gewählte Datei konnte nicht gelesen werden.',
     parseError: 'Der Dialog konnte nicht eingelesen werden.',
     analyzeError: 'Der Dialog konnte nicht analysiert werden.',
     savedTitle: 'Gespeicherte Dialoge',

@@ -284,6 +284,11 @@ export const en = {
     pastePlaceholder: 'Example:\nAlice: I felt far away from you yesterday.\nBob: I did not mean that. I was overwhelmed.',
     parse: 'Parse locally',
     noMessages: 'No messages were found in this text.',
+    fileTooLarge: ({ megabytes }: { megabytes: number }) =>
+      `This file is too large to import here; exports up to ${megabytes} MB can be read.`,
+    fileEmpty: 'The chosen file is empty.',
+    fileNotText: 'The chosen file is not a text export. Choose a WhatsApp .txt or Telegram result.json file.',
+    fileReadError: 'The chosen file could not be read.',
     parseError: 'Could not parse dialog.',
     analyzeError: 'Could not analyze dialog.',
     savedTitle: 'Saved dialogs',

@@ -1,0 +1,93 @@
+// @vitest-environment jsdom
+import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { useState } from 'react';
+import { afterEach, describe, expect, it } from 'vitest';
+import { defaultAppData } from '../../document/defaults';
+import { dialog, message, report } from '../../document/testFixtures';
+import type { AppData, DocumentUpdate } from '../../document/types';
+import { textsFor } from '../../i18n/languages';
+import type { ModelTransport } from '../../model/transport';
+import { fakePlatform } from '../../platform/fakePlatform';
+import { PlatformProvider } from '../../platform/PlatformContext';
+import { TextsProvider } from '../../shell/texts';
+import { TasksProvider } from '../../tasks/TasksContext';
+import { TaskStore } from '../../tasks/taskStore';
+import { DialogsPage } from './DialogsPage';
+
+afterEach(cleanup);
+
+const en = textsFor('en');
+const twoPeople = dialog({
+  parsedMessages: [message('msg_1', 'Hello'), { ...message('msg_2', 'Are you there?'), participantId: 'p_ben' }],
+  participants: [
+    { id: 'p_anna', displayName: 'Anna', anonymizedName: 'Person A' },
+    { id: 'p_ben', displayName: 'Ben', anonymizedName: 'Person B' },
+  ],
+  userParticipantId: 'p_anna',
+});
+const start: AppData = {
+  ...defaultAppData(new Date('2026-03-01T10:00:00.000Z'), 'en'),
+  dialogs: [twoPeople],
+  dialogReports: [report({ id: 'report_2' }), report()],
+};
+
+/** The page with a live document, a task store and the given model transport. */
+function renderPage(models?: ModelTransport) {
+  const latest: { data: AppData; update: (change: DocumentUpdate) => void } = { data: start, update: () => undefined };
+  const platform = fakePlatform(models ? { models } : {});
+  function Harness() {
+    const [data, setData] = useState(start);
+    const update = (change: DocumentUpdate) => { setData((current) => (latest.data = change(current))); };
+    latest.update = update;
+    const [tasks] = useState(() => new TaskStore(update));
+    return (
+      <PlatformProvider platform={platform}>
+        <TasksProvider store={tasks}>
+          <TextsProvider texts={en}>
+            <DialogsPage data={data} update={update} navigate={() => undefined} route={{ name: 'dialogs' }} />
+          </TextsProvider>
+        </TasksProvider>
+      </PlatformProvider>
+    );
+  }
+  render(<Harness />);
+  return latest;
+}
+
+function citedNames(): string[] {
+  return screen.getAllByRole('listitem').filter((item) => item.dataset.messageId !== undefined).map((item) => item.querySelector('summary strong')?.textContent ?? '');
+}
+
+describe('the Dialog Mirror page', () => {
+  it('switches the names of every shown report at once with the setting', () => {
+    const page = renderPage();
+    expect(document.querySelectorAll('.report-card')).toHaveLength(2);
+    expect(new Set(citedNames())).toEqual(new Set(['Person A', 'Person B']));
+    act(() => { page.update((data) => ({ ...data, settings: { ...data.settings, anonymizeDialogNames: false } })); });
+    expect(new Set(citedNames())).toEqual(new Set(['Anna', 'Ben']));
+    expect(page.data.dialogs[0]).toBe(twoPeople);
+  });
+
+  it('stores nothing from an analysis whose dialog was deleted while it ran', async () => {
+    let answer: (text: string) => void = () => undefined;
+    const models: ModelTransport = {
+      kind: 'http',
+      listModels: () => Promise.resolve([]),
+      pull: () => Promise.resolve(),
+      chat: (_endpoint, _model, _messages, options) => new Promise((resolve, reject) => {
+        answer = resolve;
+        options.signal?.addEventListener('abort', () => { reject(options.signal?.reason as Error); });
+      }),
+    };
+    const page = renderPage(models);
+    act(() => { page.update((data) => ({ ...data, settings: { ...data.settings, provider: 'ollama' } })); });
+    fireEvent.click(screen.getByText(en.dialogs.openPreview));
+    fireEvent.click(screen.getByText(en.dialogs.analyze));
+    expect(await screen.findByText(en.dialogs.analyzing)).toBeTruthy();
+    fireEvent.click(screen.getByText(en.common.delete));
+    await act(async () => { answer('{}'); await Promise.resolve(); });
+    expect(page.data.dialogs).toEqual([]);
+    expect(page.data.dialogReports).toEqual([]);
+    expect(screen.getByText(en.dialogs.emptyTitle)).toBeTruthy();
+  });
+});

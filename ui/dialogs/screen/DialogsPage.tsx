@@ -1,0 +1,190 @@
+import { useEffect, useState } from 'react';
+import type { DialogFocus, DialogImport, DialogReport } from '../../document/types';
+import type { TextTable } from '../../i18n/languages';
+import { usePlatform } from '../../platform/PlatformContext';
+import { CrisisCard } from '../../shell/CrisisCard';
+import { Button, Card } from '../../shell/elements';
+import { PageHeader } from '../../shell/PageHeader';
+import type { PageProps } from '../../shell/pageProps';
+import { useTexts } from '../../shell/texts';
+import { useTask, useTasks } from '../../tasks/TasksContext';
+import { importDialog } from '../importDialog';
+import { ReportCard } from '../report/ReportCard';
+import { deleteDialog, deleteReport, saveDialog } from '../updates';
+import { ANALYSIS_TASK, startAnalysis, type AnalysisTaskProgress, type AnalysisTaskResult } from './analysisTask';
+import { ImportCard, type ImportFields } from './ImportCard';
+import { PreviewCard } from './PreviewCard';
+import { SavedDialogsCard } from './SavedDialogsCard';
+import {
+  currentDialog,
+  type DialogView,
+  INITIAL_FOCUS,
+  reportsOf,
+  shownReports,
+  statsLine,
+  storageNote,
+  toggleFocus,
+  viewAfterAnalysis,
+  withLocalisedNames,
+  withUserParticipant,
+} from './screenLogic';
+
+function analysingLabel(progress: AnalysisTaskProgress | undefined, t: TextTable): string {
+  if (progress === undefined || progress.total <= 1) return t.dialogs.analyzing;
+  return t.dialogs.analyzingPart({ part: Math.min(progress.done + 1, progress.total), total: progress.total });
+}
+
+/** Import, preview, analyse and read back messenger dialogs. */
+export function DialogsPage({ data, update, route }: PageProps<{ name: 'dialogs'; dialogId?: string; reportId?: string }>) {
+  const texts = useTexts();
+  const t = texts.dialogs;
+  const platform = usePlatform();
+  const tasks = useTasks();
+  const task = useTask<AnalysisTaskProgress, AnalysisTaskResult>(ANALYSIS_TASK);
+  const [fields, setFields] = useState<ImportFields>({ title: t.defaultTitle, paste: '', error: '' });
+  const [focus, setFocus] = useState<readonly DialogFocus[]>(INITIAL_FOCUS);
+  // Opened on a report (from its Self Map item, say): that report with its own dialog.
+  const [view, setView] = useState<DialogView>(() => ({
+    selectedDialogId: route.dialogId ?? data.dialogReports.find((report) => report.id === route.reportId)?.dialogImportId,
+    selectedReportId: route.reportId,
+  }));
+  const { preview, selectedDialogId, selectedReportId } = view;
+
+  const analyzeError = t.analyzeError;
+  const running = task?.status === 'running' ? task : undefined;
+  const analysedId = running?.progress?.dialogId;
+  const analysing = running ? analysingLabel(running.progress, texts) : undefined;
+
+  // The end of an analysis, now or while the user was away: show its report
+  // unless the user has moved on to another preview meanwhile.
+  useEffect(() => {
+    const settle = () => {
+      const ended = tasks.get<AnalysisTaskProgress, AnalysisTaskResult>(ANALYSIS_TASK);
+      if (ended === undefined || ended.status === 'running') return;
+      if (ended.status === 'done') {
+        setView((current) => viewAfterAnalysis(current, ended.result.dialogId, ended.result.reportId));
+      } else if (ended.status === 'failed') {
+        setFields((current) => ({ ...current, error: ended.message || analyzeError }));
+      }
+      tasks.clear(ANALYSIS_TASK);
+    };
+    settle();
+    return tasks.subscribe(ANALYSIS_TASK, settle);
+  }, [tasks, analyzeError]);
+
+  function parse() {
+    try {
+      const imported = importDialog(fields.paste, fields.title === '' ? t.defaultTitle : fields.title, {
+        deleteRawAfterAnalysis: data.settings.deleteRawDialogsAfterAnalysis,
+        redact: data.settings.redactDialogs,
+      });
+      if (imported.parsedMessages.length === 0) {
+        setFields({ ...fields, error: t.noMessages });
+        return;
+      }
+      setView((current) => ({ ...current, preview: withLocalisedNames(imported, texts), selectedReportId: undefined }));
+      setFields({ ...fields, error: '' });
+    } catch (failure) {
+      setFields({ ...fields, error: failure instanceof Error && failure.message !== '' ? failure.message : t.parseError });
+    }
+  }
+
+  function open(dialog: DialogImport) {
+    setView({ selectedDialogId: dialog.id, preview: dialog.messagesPurgedAt === undefined ? dialog : undefined });
+  }
+
+  function saveOnly(dialog: DialogImport) {
+    update((current) => saveDialog(current, dialog));
+    setView((current) => ({ ...current, selectedDialogId: dialog.id, preview: undefined }));
+  }
+
+  function analyse(dialog: DialogImport) {
+    setFields({ ...fields, error: '' });
+    startAnalysis(tasks, data, dialog, focus, platform.models);
+  }
+
+  async function removeDialog(dialog: DialogImport) {
+    if (!(await platform.confirm(t.deleteConfirm))) return;
+    // Deleting the dialog under analysis wins: its analysis stops and stores nothing.
+    if (analysedId === dialog.id) tasks.abort(ANALYSIS_TASK);
+    update((current) => deleteDialog(current, dialog.id));
+    const ownsSelected = data.dialogReports.some((report) => report.id === selectedReportId && report.dialogImportId === dialog.id);
+    setView((current) => ({
+      preview: current.preview?.id === dialog.id ? undefined : current.preview,
+      selectedDialogId: current.selectedDialogId === dialog.id ? undefined : current.selectedDialogId,
+      selectedReportId: ownsSelected ? undefined : current.selectedReportId,
+    }));
+  }
+
+  async function removeReport(report: DialogReport) {
+    if (!(await platform.confirm(texts.report.deleteConfirm))) return;
+    update((current) => deleteReport(current, report.id));
+    setView((current) => (current.selectedReportId === report.id ? { ...current, selectedReportId: undefined } : current));
+  }
+
+  const dialog = currentDialog(data, preview, selectedDialogId);
+  const ownReports = reportsOf(data, dialog?.id);
+  const reports = shownReports(data, dialog, selectedReportId);
+  const single = reports.length === 1 && reports[0]?.id === selectedReportId;
+
+  return (
+    <div className="page-grid two-columns wide-left dialogs-page">
+      <div className="stack">
+        <PageHeader eyebrow={t.eyebrow} title={t.title} lead={t.lead} />
+        <Card className="warning-card stack compact">
+          <h3>{t.consentTitle}</h3>
+          <p>{t.consentText}</p>
+          <p className="muted storage-note">{storageNote(data.settings, texts)}</p>
+        </Card>
+        <ImportCard fields={fields} onChange={(change) => { setFields((current) => ({ ...current, ...change })); }} onParse={parse} />
+        <SavedDialogsCard data={data} onOpen={open} onDelete={(target) => { void removeDialog(target); }} />
+        <CrisisCard compact />
+      </div>
+      <div className="stack">
+        {analysing !== undefined && analysedId !== preview?.id && <p className="muted analysing-elsewhere">{analysing}</p>}
+        {preview ? (
+          <PreviewCard
+            preview={preview}
+            focus={focus}
+            analysing={analysing}
+            locked={analysedId === preview.id}
+            onChooseParticipant={(participantId) => { setView({ ...view, preview: withUserParticipant(preview, participantId) }); }}
+            onToggleFocus={(key) => { setFocus((current) => toggleFocus(current, key)); }}
+            onSave={() => { saveOnly(preview); }}
+            onAnalyse={() => { analyse(preview); }}
+          />
+        ) : dialog ? (
+          <Card className="dialog-card stack compact">
+            <h3><bdi>{dialog.title}</bdi></h3>
+            <p className="stats-line">{statsLine(dialog, ownReports.length, texts)}</p>
+            <div className="action-row">
+              {dialog.messagesPurgedAt === undefined && (
+                <Button onClick={() => { setView({ ...view, preview: dialog }); }}>{t.openPreview}</Button>
+              )}
+              {single && ownReports.length > 1 && (
+                <Button variant="ghost" onClick={() => { setView({ ...view, selectedReportId: undefined }); }}>
+                  {texts.report.showAll({ count: ownReports.length })}
+                </Button>
+              )}
+            </div>
+          </Card>
+        ) : (
+          <Card className="empty-card">
+            <h3>{t.emptyTitle}</h3>
+            <p>{t.emptyText}</p>
+          </Card>
+        )}
+        {reports.map((report) => (
+          <ReportCard
+            key={report.id}
+            report={report}
+            dialog={data.dialogs.find((stored) => stored.id === report.dialogImportId)}
+            data={data}
+            update={update}
+            onDelete={(target) => { void removeReport(target); }}
+          />
+        ))}
+      </div>
+    </div>
+  );
+}

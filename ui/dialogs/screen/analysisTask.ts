@@ -1,0 +1,46 @@
+// The screen's dialog analysis as a task of the page's task store, so it goes
+// on while the user visits other pages. The dialog is stored as it was when
+// the analysis started, together with its report, when the analysis ends;
+// the progress names the dialog, and a delete of that dialog meanwhile wins.
+
+import type { AppData, DialogFocus, DialogImport, Settings } from '../../document/types';
+import type { ModelTransport } from '../../model/transport';
+import type { TaskStore } from '../../tasks/taskStore';
+import { analyzeDialog } from '../analysis/analyzeDialog';
+import { DIALOG_ANALYSIS_TASK } from '../analysis/analysisTask';
+import { storeFinishedAnalysis } from '../updates';
+
+/** One analysis at a time, whichever dialog it is for. */
+export const ANALYSIS_TASK = DIALOG_ANALYSIS_TASK;
+
+export interface AnalysisTaskProgress {
+  readonly dialogId: string;
+  readonly done: number;
+  readonly total: number;
+}
+
+export interface AnalysisTaskResult {
+  readonly dialogId: string;
+  readonly reportId: string;
+}
+
+export function startAnalysis(
+  tasks: TaskStore,
+  data: AppData,
+  dialog: DialogImport,
+  focus: readonly DialogFocus[],
+  transport: ModelTransport,
+): boolean {
+  const settings: Settings = data.settings;
+  const storedAtStart = data.dialogs.some((stored) => stored.id === dialog.id);
+  const chosenFocus: readonly DialogFocus[] = focus.length > 0 ? focus : ['repeated_patterns'];
+  return tasks.start<AnalysisTaskProgress, AnalysisTaskResult>(ANALYSIS_TASK, async ({ signal, reportProgress, commit }) => {
+    reportProgress({ dialogId: dialog.id, done: 0, total: 0 });
+    const report = await analyzeDialog(dialog, chosenFocus, settings, transport, {
+      signal,
+      onProgress: (done, total) => { reportProgress({ dialogId: dialog.id, done, total }); },
+    });
+    commit((current) => storeFinishedAnalysis(current, dialog, report, storedAtStart));
+    return { dialogId: dialog.id, reportId: report.id };
+  });
+}
