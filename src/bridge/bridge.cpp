@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "bridge/bridge_texts.hpp"
+#include "bridge/token.hpp"
 
 namespace nivra::bridge {
 
@@ -21,18 +22,6 @@ Result<json> run_body(const Command& command, const json& args, const Emit& emit
     } catch (const std::exception&) {
         return failure(std::string(texts::unexpected_failure));
     }
-}
-
-// Constant-time comparison, so the token cannot be guessed byte by byte.
-bool same_token(std::string_view given, std::string_view expected) {
-    if (given.size() != expected.size()) {
-        return false;
-    }
-    unsigned char difference = 0;
-    for (std::size_t i = 0; i < given.size(); ++i) {
-        difference |= static_cast<unsigned char>(given[i] ^ expected[i]);
-    }
-    return difference == 0;
 }
 
 }  // namespace

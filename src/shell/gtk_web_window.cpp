@@ -7,9 +7,11 @@
 
 #include "bridge/bridge_script.hpp"
 #include "bridge/bridge_texts.hpp"
+#include "bridge/save_bodies.hpp"
 #include "bridge/script_message.hpp"
 #include "common/glib_ptr.hpp"
 #include "shell/identity.hpp"
+#include "shell/save_body_scheme.hpp"
 #include "shell/web_window.hpp"
 
 namespace nivra::shell {
@@ -61,7 +63,9 @@ class PendingReply {
 class GtkWebWindow final : public WebWindow {
   public:
     GtkWebWindow(WindowConfig config, MessageHandler on_message)
-        : config_(std::move(config)), on_message_(std::move(on_message)) {}
+        : config_(std::move(config)),
+          on_message_(std::move(on_message)),
+          save_bodies_(config_.save_bodies, page::origin) {}
 
     ~GtkWebWindow() override {
         if (window_ != nullptr) {
@@ -214,8 +218,15 @@ class GtkWebWindow final : public WebWindow {
     }
 
     static void serve(WebKitURISchemeRequest* request, gpointer data) {
-        const auto* self = static_cast<GtkWebWindow*>(data);
+        auto* self = static_cast<GtkWebWindow*>(data);
         const char* uri = webkit_uri_scheme_request_get_uri(request);
+        if (std::string_view(uri).starts_with(page::origin) &&
+            std::string_view(webkit_uri_scheme_request_get_path(request)) ==
+                bridge::save_body_path &&
+            self->config_.save_bodies) {
+            self->save_bodies_.accept(request);
+            return;
+        }
         const auto file =
             std::string_view(uri).starts_with(page::origin)
                 ? page::resolve(self->config_.files, webkit_uri_scheme_request_get_path(request))
@@ -279,6 +290,7 @@ class GtkWebWindow final : public WebWindow {
 
     WindowConfig config_;
     MessageHandler on_message_;
+    SaveBodyScheme save_bodies_;
     GtkWidget* window_ = nullptr;
     WebKitWebView* view_ = nullptr;  // owned by the window
 };

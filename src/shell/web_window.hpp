@@ -11,6 +11,7 @@
 #include "bridge/main_loop.hpp"
 #include "common/result.hpp"
 #include "shell/page_files.hpp"
+#include "shell/save_body.hpp"
 
 // The platform's window with its webview. Only the implementation of this
 // interface includes the toolkit.
@@ -29,6 +30,8 @@ struct WindowConfig {
     std::string_view html_policy;
     std::string bridge_script;
     Automation automation = Automation::Off;
+    // Answers the save bodies the page posts to its own scheme.
+    SaveBodyHandler save_bodies;
 };
 
 // Receives a command message as read from the page; main thread.
