@@ -50,8 +50,19 @@ class PendingReply {
             webkit_script_message_reply_return_error_message(reply_, result.error().c_str());
             return;
         }
-        const auto text = result->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-        GObjectPtr<JSCValue> value(jsc_value_new_from_json(context_.get(), text.c_str()));
+        GObjectPtr<JSCValue> value;
+        if (result->is_string()) {
+            // A document handed over as text directly: writing it as JSON and
+            // parsing that again costs more than the store's load.
+            const auto& text = result->get_ref<const std::string&>();
+            GBytes* bytes = g_bytes_new_static(text.data(), text.size());
+            value.reset(jsc_value_new_string_from_bytes(context_.get(), bytes));
+            g_bytes_unref(bytes);
+        } else {
+            const auto text =
+                result->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+            value.reset(jsc_value_new_from_json(context_.get(), text.c_str()));
+        }
         webkit_script_message_reply_return_value(reply_, value.get());
     }
 

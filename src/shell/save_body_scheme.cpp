@@ -96,10 +96,22 @@ struct SaveBodyScheme::Queue : std::enable_shared_from_this<Queue> {
     }
 
     // Starts on the next request unless one is being read.
-    void next() {
-        if (reading || closed || waiting.empty()) {
-            return;
+    void next() noexcept {
+        while (!reading && !closed && !waiting.empty()) {
+            try {
+                start();
+                return;
+            } catch (...) {
+                // Out of memory for the buffer: this request fails, the next may not.
+                fail_request(waiting.front().get());
+                body.reset();
+                waiting.pop_front();
+                reading = false;
+            }
         }
+    }
+
+    void start() {
         reading = true;
         buffer.clear();
         body.reset(webkit_uri_scheme_request_get_http_body(waiting.front().get()));
@@ -151,7 +163,11 @@ struct SaveBodyScheme::Queue : std::enable_shared_from_this<Queue> {
             finish(true);
             return;
         }
-        read();
+        try {
+            read();
+        } catch (...) {
+            fail_front();
+        }
     }
 
     void finish(bool too_large) noexcept {
@@ -197,8 +213,13 @@ SaveBodyScheme::SaveBodyScheme(SaveBodyHandler handler, std::string_view page_or
 
 SaveBodyScheme::~SaveBodyScheme() { queue_->closed = true; }
 
-void SaveBodyScheme::accept(WebKitURISchemeRequest* request) {
-    queue_->waiting.emplace_back(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request)));
+void SaveBodyScheme::accept(WebKitURISchemeRequest* request) noexcept {
+    try {
+        queue_->waiting.emplace_back(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request)));
+    } catch (...) {
+        Queue::fail_request(request);
+        return;
+    }
     queue_->next();
 }
 

@@ -22,7 +22,7 @@ class SaveBodyScheme {
     SaveBodyScheme& operator=(const SaveBodyScheme&) = delete;
 
     // Takes a request for the save path from the scheme handler.
-    void accept(WebKitURISchemeRequest* request);
+    void accept(WebKitURISchemeRequest* request) noexcept;
 
   private:
     struct Queue;
