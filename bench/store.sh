@@ -17,4 +17,4 @@ fi
 export NIVRA_BINARY=$build/src/main/nivra NIVRA_STORE_BENCH=$build/bench/native/nivra-store-bench
 export NIVRA_BENCH_WORK=$work
 xvfb-run -a -s "-screen 0 1400x1000x24 -nolisten tcp" \
-  dbus-run-session -- "$(dirname "$0")/../scripts/private-home.sh" "$(dirname "$0")/page/store-session.sh"
+  dbus-run-session -- "$(dirname "$0")/../scripts/private-home.sh" "$(dirname "$0")/page/store-session.sh" bench/store-save.bench.ts

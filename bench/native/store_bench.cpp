@@ -3,8 +3,9 @@
 // the same run and interleaved so both see the same disk.
 //
 //   nivra-store-bench WORK_DIR             the table
-//   nivra-store-bench WORK_DIR --saves     "bytes median_ms" of store saves only,
-//                                          the baseline of the page benchmark
+//   nivra-store-bench WORK_DIR --saves     "bytes save_ms load_ms": medians of store
+//                                          saves and loads only, the baselines of
+//                                          the page benchmarks
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -21,20 +22,14 @@
 #include "store/encrypted_store.hpp"
 #include "store/key_encoding.hpp"
 #include "support/memory_key_store.hpp"
+#include "timing.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-
-double milliseconds_since(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> values) {
-    std::ranges::sort(values);
-    return values[values.size() / 2];
-}
+using nivra::bench::Clock;
+using nivra::bench::median;
+using nivra::bench::milliseconds_since;
 
 // A JSON-like document of exactly `size` bytes.
 std::string document_of(std::size_t size) {
@@ -136,6 +131,14 @@ int main(int argc, char** argv) {
                 return 1;
             }
             saves.push_back(milliseconds_since(start));
+
+            start = Clock::now();
+            const auto loaded = store.load();
+            loads.push_back(milliseconds_since(start));
+            if (!loaded || loaded->value_or("").size() != text.size()) {
+                std::fprintf(stderr, "store load failed\n");
+                return 1;
+            }
             if (saves_only) {
                 continue;
             }
@@ -155,25 +158,17 @@ int main(int argc, char** argv) {
             synced_writes.push_back(milliseconds_since(start));
 
             start = Clock::now();
-            const auto loaded = store.load();
-            loads.push_back(milliseconds_since(start));
-            if (!loaded || loaded->value_or("").size() != text.size()) {
-                std::fprintf(stderr, "store load failed\n");
-                return 1;
-            }
-
-            start = Clock::now();
             const std::string read = plain_read(plain_file);
             reads.push_back(milliseconds_since(start));
         }
         const double save = median(saves);
+        const double load = median(loads);
         if (saves_only) {
-            std::printf("%zu %.3f\n", size.bytes, save);
+            std::printf("%zu %.3f %.3f\n", size.bytes, save, load);
             continue;
         }
         const double write = median(writes);
         const double synced_write = median(synced_writes);
-        const double load = median(loads);
         const double read = median(reads);
         std::printf("%-6s %9.2f ms %9.2f ms %6.2fx %9.2f ms %9.2f ms %6.2fx %9.2f ms %6.2fx\n",
                     size.label, save, write, save / write, load, read, load / read, synced_write,

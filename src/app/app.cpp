@@ -20,6 +20,7 @@
 #include "bridge/bridge_script.hpp"
 #include "bridge/event_channel.hpp"
 #include "bridge/host_commands.hpp"
+#include "bridge/save_bodies.hpp"
 #include "common/callback_guard.hpp"
 #include "shell/csp.hpp"
 #include "shell/identity.hpp"
@@ -174,6 +175,8 @@ int run(int argc, char** argv) {
     if (!handlers) {
         return stop(handlers.error());
     }
+    bridge::SaveBodies save_bodies(context->token, std::move(handlers->store_save),
+                                   std::move(handlers->saved));
     auto commands = host_commands(std::move(handlers->storage), std::move(handlers->ollama));
     if (options->automation) {
         for (auto& command : test_commands()) {
@@ -211,6 +214,11 @@ int run(int argc, char** argv) {
     if (options->automation && !harness.window_dialogs) {
         config.script_dialogs = shell::ScriptDialogs::ForWebDriver;
     }
+    config.save_bodies = [&save_bodies](const shell::SaveBody& request) {
+        return request.too_large
+                   ? bridge::SaveBodies::too_large()
+                   : save_bodies.receive(request.token, request.command, request.body);
+    };
 
     // NIVRA_STARTUP_PROBE: the start-up benchmark's clock. The first command
     // from the page prints the wall-clock time and ends the run.

@@ -19,8 +19,17 @@ Result<CommandHandlers> wire_commands(std::stop_token stop) {
     std::shared_ptr<store::DataStore> data = std::move(*opened);
     CommandHandlers handlers;
     handlers.storage.load = [data]() { return data->load(); };
-    handlers.storage.save = [data](std::string_view json) { return data->save(json); };
-    handlers.storage.clear = [data]() { return data->clear(); };
+    auto saved = std::make_shared<bridge::SavedDocument>();
+    handlers.storage.save = [data, saved](std::string_view json) {
+        saved->forget();
+        return data->save(json);
+    };
+    handlers.storage.clear = [data, saved]() {
+        saved->forget();
+        return data->clear();
+    };
+    handlers.store_save = [data](std::string_view json) { return data->save(json); };
+    handlers.saved = std::move(saved);
     handlers.ollama = ollama_handlers(std::move(stop));
     return handlers;
 }

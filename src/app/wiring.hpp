@@ -1,8 +1,11 @@
 #pragma once
 
+#include <memory>
 #include <stop_token>
 
 #include "bridge/host_commands.hpp"
+#include "bridge/save_bodies.hpp"
+#include "bridge/save_splice.hpp"
 #include "common/result.hpp"
 
 namespace nivra {
@@ -10,6 +13,10 @@ namespace nivra {
 struct CommandHandlers {
     StorageHandlers storage;
     OllamaHandlers ollama;
+    // The store's save for the save bodies, and the last saved document they
+    // splice into; every other storage command drops that document.
+    bridge::SaveBodies::StoreSave store_save;
+    std::shared_ptr<bridge::SavedDocument> saved;
 };
 
 // The start-up hook: resolves the data directory, sets up the store and

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "bridge/bridge_texts.hpp"
+#include "bridge/token.hpp"
 #include "common/callback_guard.hpp"
 
 namespace nivra::bridge {
@@ -19,18 +20,6 @@ Result<json> run_body(const Command& command, const json& args, const Emit& emit
     return guarded(
         "a command", [&] { return command.body(args, emit); },
         [] { return Result<json>(failure(std::string(texts::unexpected_failure))); });
-}
-
-// Constant-time comparison, so the token cannot be guessed byte by byte.
-bool same_token(std::string_view given, std::string_view expected) {
-    if (given.size() != expected.size()) {
-        return false;
-    }
-    unsigned char difference = 0;
-    for (std::size_t i = 0; i < given.size(); ++i) {
-        difference |= static_cast<unsigned char>(given[i] ^ expected[i]);
-    }
-    return difference == 0;
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -54,5 +56,31 @@ inline constexpr std::string_view malformed_message =
 
 inline constexpr std::string_view unexpected_failure =
     "The command failed unexpectedly; nothing was changed.";
+
+// Saves that carry only the changed members of the document, or a body too
+// large for the bridge.
+inline std::string save_refused(std::string_view reason) {
+    return "The save was refused: " + std::string(reason) + ". Nothing was written.";
+}
+
+inline std::string stale_generation(std::uint64_t given) {
+    return save_refused("it builds on saved version " + std::to_string(given) +
+                        ", which the host no longer holds, so the whole document must be sent");
+}
+
+inline std::string future_generation(std::uint64_t given) {
+    return save_refused("it builds on saved version " + std::to_string(given) +
+                        ", which has not been saved yet");
+}
+
+inline std::string body_too_large(std::size_t limit) {
+    return save_refused("its body is larger than " + std::to_string(limit >> 20U) + " MB");
+}
+
+inline constexpr std::string_view invalid_utf8_body =
+    "The argument json is not valid UTF-8 text, so the command did not run.";
+
+inline constexpr std::string_view unknown_body_command =
+    "There is no command of that name for a message body.";
 
 }  // namespace nivra::bridge::texts

@@ -7,12 +7,14 @@
 
 #include "bridge/bridge_script.hpp"
 #include "bridge/bridge_texts.hpp"
+#include "bridge/save_bodies.hpp"
 #include "bridge/script_message.hpp"
 #include "common/callback_guard.hpp"
 #include "common/glib_ptr.hpp"
 #include "shell/download_target.hpp"
 #include "shell/downloads.hpp"
 #include "shell/identity.hpp"
+#include "shell/save_body_scheme.hpp"
 #include "shell/script_dialogs.hpp"
 #include "shell/web_window.hpp"
 #include "shell/webkit_ptr.hpp"
@@ -56,8 +58,18 @@ class PendingReply {
             webkit_script_message_reply_return_error_message(reply_.get(), result.error().c_str());
             return;
         }
-        const auto text = result->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-        GObjectPtr<JSCValue> value(jsc_value_new_from_json(context_.get(), text.c_str()));
+        GObjectPtr<JSCValue> value;
+        if (result->is_string()) {
+            // A document handed over as text directly: writing it as JSON and
+            // parsing that again costs more than the store's load.
+            const auto& text = result->get_ref<const std::string&>();
+            const GBytesPtr bytes(g_bytes_new_static(text.data(), text.size()));
+            value.reset(jsc_value_new_string_from_bytes(context_.get(), bytes.get()));
+        } else {
+            const auto text =
+                result->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+            value.reset(jsc_value_new_from_json(context_.get(), text.c_str()));
+        }
         webkit_script_message_reply_return_value(reply_.get(), value.get());
     }
 
@@ -70,7 +82,9 @@ class PendingReply {
 class GtkWebWindow final : public WebWindow {
   public:
     GtkWebWindow(WindowConfig config, MessageHandler on_message)
-        : config_(std::move(config)), on_message_(std::move(on_message)) {}
+        : config_(std::move(config)),
+          on_message_(std::move(on_message)),
+          save_bodies_(config_.save_bodies, page::origin) {}
 
     ~GtkWebWindow() override {
         if (window_ != nullptr) {
@@ -280,8 +294,15 @@ class GtkWebWindow final : public WebWindow {
 
     // True once the request is finished.
     static bool serve_file(WebKitURISchemeRequest* request, gpointer data) {
-        const auto* self = static_cast<GtkWebWindow*>(data);
+        auto* self = static_cast<GtkWebWindow*>(data);
         const char* uri = webkit_uri_scheme_request_get_uri(request);
+        if (std::string_view(uri).starts_with(page::origin) &&
+            std::string_view(webkit_uri_scheme_request_get_path(request)) ==
+                bridge::save_body_path &&
+            self->config_.save_bodies) {
+            self->save_bodies_.accept(request);
+            return true;
+        }
         const auto file =
             std::string_view(uri).starts_with(page::origin)
                 ? page::resolve(self->config_.files, webkit_uri_scheme_request_get_path(request))
@@ -352,6 +373,7 @@ class GtkWebWindow final : public WebWindow {
 
     WindowConfig config_;
     MessageHandler on_message_;
+    SaveBodyScheme save_bodies_;
     GtkWidget* window_ = nullptr;
     WebKitWebView* view_ = nullptr;  // owned by the window
 };

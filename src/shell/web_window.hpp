@@ -13,6 +13,7 @@
 #include "bridge/main_loop.hpp"
 #include "common/result.hpp"
 #include "shell/page_files.hpp"
+#include "shell/save_body.hpp"
 
 // The platform's window with its webview. Only the implementation of this
 // interface includes the toolkit.
@@ -39,6 +40,8 @@ struct WindowConfig {
     // start always asks with the save dialog.
     std::optional<std::filesystem::path> download_folder;
     ScriptDialogs script_dialogs = ScriptDialogs::InWindow;
+    // Answers the save bodies the page posts to its own scheme.
+    SaveBodyHandler save_bodies;
 };
 
 // Receives a command message as read from the page; main thread.

@@ -1,5 +1,6 @@
 import { useState } from 'react';
 import { DocumentKeeper } from '../document/keeper';
+import { exposeKeeperForAutomation } from './automationHandle';
 import { loadAppData, saveAppData } from '../document/persistence';
 import type { Platform } from '../platform/platform';
 import { PlatformProvider } from '../platform/PlatformContext';
@@ -11,11 +12,13 @@ import { useDocumentKeeper, useDocumentState } from './useDocument';
 
 /** A keeper that loads from and saves to the platform's store. */
 export function keeperFor(platform: Platform): DocumentKeeper {
-  return new DocumentKeeper({
+  const keeper = new DocumentKeeper({
     load: () => loadAppData(platform.storage),
     save: (data) => saveAppData(data, platform.storage.backend),
     lifecycle: platform.lifecycle,
   });
+  exposeKeeperForAutomation(keeper);
+  return keeper;
 }
 
 /**

@@ -4,11 +4,9 @@
 // natively in the same run by nivra-store-bench --saves). "transport" is the
 // floor the bridge cannot go below: the same text posted to the message
 // handler without the launch token, which the host refuses unread.
-import { execFileSync } from 'node:child_process';
-import { mkdtempSync, rmSync } from 'node:fs';
-import { join } from 'node:path';
 import { it } from 'vitest';
 import { NivraSession } from '../e2e/webkit/webdriver';
+import { nativeStoreTimes } from './nativeStore';
 
 const sizes: [label: string, bytes: number, runs: number][] = [
   ['1 KB', 1024, 21],
@@ -54,21 +52,6 @@ const measureInPage = `
 
 interface Measured { length: number; serialise: number; endToEnd: number; transport: number; error?: string }
 
-function nativeSaves(): Map<number, number> {
-  const tool = process.env.NIVRA_STORE_BENCH;
-  if (tool === undefined) throw new Error('NIVRA_STORE_BENCH must name nivra-store-bench');
-  const work = mkdtempSync(join(process.env.NIVRA_BENCH_WORK ?? '/tmp', 'nivra-page-bench-'));
-  try {
-    const lines = execFileSync(tool, [work, '--saves'], { encoding: 'utf8' }).trim().split('\n');
-    return new Map(lines.map((line) => {
-      const [bytes, ms] = line.split(' ').map(Number);
-      return [bytes ?? 0, ms ?? 0];
-    }));
-  } finally {
-    rmSync(work, { recursive: true, force: true });
-  }
-}
-
 it('measures save_data from the page', async () => {
   const session = await NivraSession.start();
   const rows = ['size   serialise  store save  end to end   ratio   transport'];
@@ -79,10 +62,10 @@ it('measures save_data from the page', async () => {
     for (const [label, bytes, runs] of sizes) {
       results.push([label, bytes, (await session.executeAsync(measureInPage, bytes, runs)) as Measured]);
     }
-    const saves = nativeSaves();
+    const saves = nativeStoreTimes();
     for (const [label, bytes, measured] of results) {
       if (measured.error !== undefined) throw new Error(`${label}: ${measured.error}`);
-      const store = saves.get(bytes) ?? Number.NaN;
+      const store = saves.get(bytes)?.save ?? Number.NaN;
       const ratio = measured.endToEnd / (measured.serialise + store);
       rows.push(`${label.padEnd(6)} ${measured.serialise.toFixed(2).padStart(7)} ms ${store.toFixed(2).padStart(8)} ms ` +
         `${measured.endToEnd.toFixed(2).padStart(8)} ms ${ratio.toFixed(2).padStart(6)}x ` +

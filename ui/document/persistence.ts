@@ -49,9 +49,10 @@ export async function loadAppData(options: StorageOptions): Promise<AppData> {
 
 /** Stores the document as one compact JSON text. */
 export async function saveAppData(data: AppData, backend: StorageBackend): Promise<void> {
-  // The text is made and handed over before the first await, so saves reach
-  // the backend in the order they were asked for.
-  await backend.save(JSON.stringify(data));
+  // The document or its text is handed over before the first await, so saves
+  // reach the backend in the order they were asked for.
+  if (backend.saveDocument) await backend.saveDocument(data);
+  else await backend.save(JSON.stringify(data));
 }
 
 /**

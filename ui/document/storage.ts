@@ -10,5 +10,11 @@ export interface StorageBackend {
   load(): Promise<string | undefined>;
   /** Stores the text, replacing what was stored. */
   save(text: string): Promise<void>;
+  /**
+   * Stores the document itself, replacing what was stored with exactly
+   * `JSON.stringify(data)`; offered by a backend that can send only what
+   * changed since its last save. Saves are stored in the order they are asked for.
+   */
+  saveDocument?(data: object): Promise<void>;
   clear(): Promise<void>;
 }

@@ -2,6 +2,7 @@
 // injected, or for a plain browser when there is none.
 
 import { bridgeTo, injectedDesktopHost, type DesktopHost } from './host';
+import { changedMemberSaves } from './changedMemberSaves';
 import { hostTransport } from './hostTransport';
 import { httpTransport } from './httpTransport';
 import { browserPageLifecycle } from './pageLifecycle';
@@ -12,9 +13,10 @@ import { browserBackend, encryptedBackend } from './storageBackends';
 /** Encrypted storage and model commands through the host's bridge. */
 export function desktopPlatform(host: DesktopHost): Platform {
   const bridge = bridgeTo(host);
+  const saveDocument = host.send && changedMemberSaves(host.send);
   return {
     mode: 'desktop',
-    storage: { backend: encryptedBackend(bridge), browserCopy: browserBackend },
+    storage: { backend: encryptedBackend(bridge, saveDocument), browserCopy: browserBackend },
     models: hostTransport(bridge),
     lifecycle: browserPageLifecycle,
     ...pageServices,

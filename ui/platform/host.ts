@@ -50,7 +50,16 @@ export interface HostEvent<E extends EventName> {
 export interface DesktopHost {
   invoke(command: string, args: object): Promise<unknown>;
   listen(event: string, handler: (event: { event: string; payload: unknown }) => void): () => void;
+  /**
+   * Posts a save as a request body to the app's own scheme, much cheaper than
+   * a command for a large document; resolves with the host's answer object.
+   * Only the app's own page has it.
+   */
+  readonly send?: (command: BodyCommand, body: string) => Promise<unknown>;
 }
+
+/** `save_data`: the body is the whole document text; `save_changes`: a change set. */
+export type BodyCommand = 'save_data' | 'save_changes';
 
 declare global {
   interface Window {

@@ -4,10 +4,15 @@
 import { LOCAL_STORAGE_KEY, type StorageBackend } from '../document/storage';
 import type { Bridge } from './host';
 
-/** The encrypted data file behind the host's three storage commands. */
-export function encryptedBackend(bridge: Bridge): StorageBackend {
+/**
+ * The encrypted data file behind the host's three storage commands; with
+ * `saveDocument` (see changedMemberSaves.ts) documents are saved through the
+ * host's save bodies instead of `save_data`.
+ */
+export function encryptedBackend(bridge: Bridge, saveDocument?: (data: object) => Promise<void>): StorageBackend {
   return {
     kind: 'encrypted',
+    ...(saveDocument && { saveDocument }),
     async load() {
       const text: unknown = await bridge.invoke('load_data', {});
       if (text === null || text === undefined) return undefined;

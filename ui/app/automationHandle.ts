@@ -1,0 +1,10 @@
+// In a window driven by automated tests (WebDriver sets `navigator.webdriver`),
+// the keeper is reachable from test scripts, so that they can apply document
+// updates and flush them exactly as the screens do. Never in a normal run.
+
+import type { DocumentKeeper } from '../document/keeper';
+
+export function exposeKeeperForAutomation(keeper: DocumentKeeper): void {
+  if (typeof navigator === 'undefined' || !navigator.webdriver) return;
+  Object.defineProperty(window, '__nivraKeeper', { value: keeper, configurable: true });
+}

@@ -1,0 +1,108 @@
+// The autosave in the real window, for documents of 1, 10 and 50 MB shaped
+// like a long-used one (most of it in stored dialogs), through the page's own
+// keeper and storage backend:
+// - autosave after editing one Self Map item, end to end, against the store's
+//   own save of a file of that size (measured natively in the same run);
+// - the page's main-thread time of that autosave (diff, serialising the
+//   changed member, handing the body to fetch);
+// - a whole save (a new dialog of the document's size) against the page's
+//   JSON.stringify plus the store's save;
+// - load_data plus JSON.parse against the store's load plus JSON.parse.
+import { it } from 'vitest';
+import { NivraSession } from '../e2e/webkit/webdriver';
+import { makeDocument } from './makeDocument';
+import { nativeStoreTimes } from './nativeStore';
+
+const sizes: [label: string, bytes: number, runs: number][] = [
+  ['1 MB', 1 << 20, 9],
+  ['10 MB', 10 << 20, 7],
+  ['50 MB', 50 << 20, 3],
+];
+
+const measureInPage = `
+  const [text, runs, done] = arguments;
+  const keeper = window.__nivraKeeper;
+  const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+  // When the page handed its last save body to fetch.
+  if (window.__handedOver === undefined) {
+    const original = window.fetch;
+    window.__handedOver = 0;
+    window.fetch = (...args) => { const answer = original(...args); window.__handedOver = performance.now(); return answer; };
+  }
+  // The screens draw each new document after a change; that is not the save's work.
+  const settle = () => new Promise((resolve) => setTimeout(resolve, 100));
+  (async () => {
+    keeper.setData(() => JSON.parse(text));
+    await settle();
+    await keeper.flush();
+    const edit = [], page = [], whole = [], stringify = [], load = [], parse = [];
+    for (let run = 0; run < runs; run++) {
+      keeper.setData((d) => ({ ...d, selfMap: { ...d.selfMap, updatedAt: new Date().toISOString(),
+        items: d.selfMap.items.map((item, i) => i === 0 ? { ...item, text: item.text + ' ·' + run } : item) } }));
+      await settle();
+      let start = performance.now();
+      await keeper.flush();
+      edit.push(performance.now() - start);
+      page.push(window.__handedOver - start);
+
+      // A whole save's worth: the document's dialogs replaced by new ones.
+      keeper.setData((d) => ({ ...d, dialogs: JSON.parse(JSON.stringify(d.dialogs)) }));
+      await settle();
+      start = performance.now();
+      await keeper.flush();
+      whole.push(performance.now() - start);
+      start = performance.now();
+      JSON.stringify(keeper.state.data);
+      stringify.push(performance.now() - start);
+
+      await settle();
+      start = performance.now();
+      const loaded = await window.__nivraHost.invoke('load_data', {});
+      const parseStart = performance.now();
+      JSON.parse(loaded);
+      parse.push(performance.now() - parseStart);
+      load.push(performance.now() - start);
+    }
+    const state = keeper.state;
+    return { length: JSON.stringify(state.data).length, saveError: state.saveError ?? null, edit: median(edit), page: median(page),
+      whole: median(whole), stringify: median(stringify), load: median(load), parse: median(parse) };
+  })().then(done, (error) => done({ error: String(error) }));`;
+
+interface Measured {
+  length: number; saveError: string | null; edit: number; page: number; whole: number;
+  stringify: number; load: number; parse: number; error?: string;
+}
+
+const ms = (value: number) => `${value.toFixed(1).padStart(7)} ms`;
+const ratio = (value: number) => `${value.toFixed(2).padStart(5)}x`;
+
+it('measures the autosave from the page', async () => {
+  const session = await NivraSession.start();
+  const rows = [
+    'size    store save | one edit  ratio   page main | whole save ratio | load + parse ratio',
+  ];
+  try {
+    await session.waitFor('.app-shell');
+    await session.setScriptTimeout(600_000);
+    const results: [string, number, Measured][] = [];
+    for (const [label, bytes, runs] of sizes) {
+      const text = JSON.stringify(makeDocument(bytes, new Date()));
+      results.push([label, bytes, (await session.executeAsync(measureInPage, text, runs)) as Measured]);
+    }
+    const store = nativeStoreTimes();
+    for (const [label, bytes, m] of results) {
+      if (m.error !== undefined) throw new Error(`${label}: ${m.error}`);
+      if (m.saveError !== null) throw new Error(`${label}: ${m.saveError}`);
+      const { save = Number.NaN, load = Number.NaN } = store.get(bytes) ?? {};
+      rows.push(`${label.padEnd(6)} ${ms(save)} | ${ms(m.edit)} ${ratio(m.edit / save)} ${ms(m.page)} | ` +
+        `${ms(m.whole)} ${ratio(m.whole / (m.stringify + save))} | ${ms(m.load)} ${ratio(m.load / (load + m.parse))}`);
+    }
+    rows.push('(medians; one edit = one Self Map item changed, end to end, ratio against the store save, goal <= 1.5x; ' +
+      'page main = page main-thread time of it, goal <= 16 ms at 10 MB; whole save = all dialogs new, ratio against ' +
+      'JSON.stringify + store save, goal <= 1.5x; load + parse = load_data + JSON.parse against the store load + ' +
+      'JSON.parse, goal <= 1.5x; store figures are for files of exactly the size named, the documents are slightly larger)');
+  } finally {
+    await session.close();
+  }
+  console.log(rows.join('\n'));
+});
