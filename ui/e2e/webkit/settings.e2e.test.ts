@@ -103,6 +103,17 @@ async function shownSettings(session: NivraSession) {
   `);
 }
 
+/** The file once it has stopped changing for longer than the save delay. */
+async function settledFile(path: string): Promise<Buffer> {
+  let before = readFileSync(path);
+  for (;;) {
+    await new Promise((r) => setTimeout(r, 700));
+    const now = readFileSync(path);
+    if (now.equals(before)) return now;
+    before = now;
+  }
+}
+
 describe('settings in the desktop window', () => {
   it('writes every control and shows the same values after a restart', async () => {
     const first = await openWindow();
@@ -142,7 +153,9 @@ describe('settings in the desktop window', () => {
     const session = await openWindow();
     await reopenOn(session, usedDocument());
     await goTo(session, 'settings');
-    const fileBefore = readFileSync(session.dataFile);
+    // The reopened document is written back once after its load; compare
+    // against the file as it stands after that.
+    const fileBefore = await settledFile(session.dataFile);
     const keyBefore = storedKey();
     await session.clickSelector('[data-card="danger"] .btn-danger');
     expect(await session.waitForAlert()).toBe(de.settings.dangerConfirm);
