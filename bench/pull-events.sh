@@ -5,12 +5,9 @@
 # Prints figures; never fails on speed.
 set -euo pipefail
 build=$(realpath "${1:-build}")
-if [[ -z ${DISPLAY:-} ]]; then
-  # The private bus's daemons chatter on standard error; keep the figures readable.
-  exec xvfb-run -a -s "-screen 0 1400x1000x24 -nolisten tcp" \
-    dbus-run-session -- "$(dirname "$0")/../scripts/private-home.sh" "$0" "$build" \
-    2> >(grep -v -e '^dbus-daemon' -e '^SpiRegistry' >&2)
-fi
+# The window needs a display and a keyring.
+source "$(dirname "$0")/lib/window-session.sh"
+rerun_in_window_session "$0" "$build"
 here=$(cd "$(dirname "$0")" && pwd)
 lines=${NIVRA_BENCH_BURST_LINES:-20000}
 export NIVRA_BENCH_BURST_LINES=$lines NIVRA_BINARY=$build/src/main/nivra NO_AT_BRIDGE=1

@@ -6,12 +6,9 @@
 # page with 1,000 notes. Prints figures and ratios; never fails on speed.
 set -uo pipefail
 build=$(realpath "${1:-build}")
-if [[ -z ${DISPLAY:-} ]]; then
-  # The window needs a display and a keyring; the private bus's daemons chatter on standard error.
-  exec xvfb-run -a -s "-screen 0 1400x1000x24 -nolisten tcp" \
-    dbus-run-session -- "$(dirname "$0")/../scripts/private-home.sh" "$0" "$build" \
-    2> >(grep -v -e '^dbus-daemon' -e '^SpiRegistry' >&2)
-fi
+# The window needs a display and a keyring.
+source "$(dirname "$0")/lib/window-session.sh"
+rerun_in_window_session "$0" "$build"
 cd "$(dirname "$0")/../ui"
 figures=$(mktemp)
 trap 'rm -f "$figures"' EXIT
