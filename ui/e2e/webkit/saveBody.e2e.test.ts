@@ -80,6 +80,41 @@ describe('save bodies through the window', () => {
     expect(await send(session, 'save_changes', changes(generation ?? 0, ['a'], { a: '2' }))).toEqual({ generation: (generation ?? 0) + 1 });
   });
 
+  it('refuses a save posted from a frame of another origin, even with the real token', async () => {
+    const session = await open();
+    await send(session, 'save_data', '{"a":1}');
+    const before = readFileSync(session.dataFile);
+    // The worst case: the token has leaked. The page's own fetch is caught
+    // once to read the headers it sends, and never reaches the host.
+    const headers = (await session.executeAsync(`
+      const done = arguments[0];
+      const original = window.fetch;
+      window.fetch = (url, init) => { window.fetch = original; done(init.headers); return new Promise(() => {}); };
+      void window.__nivraHost.send('save_data', '{"caught":1}');
+    `)) as Record<string, string>;
+    expect(headers['X-Nivra-Token']).toMatch(/\S/);
+    await session.executeAsync(`
+      const done = arguments[0];
+      const frame = document.createElement('iframe');
+      frame.id = 'foreign';
+      frame.sandbox = 'allow-scripts';
+      frame.onload = () => done();
+      frame.src = '/foreign';
+      document.body.append(frame);
+    `);
+    await session.switchToFrame(await session.find('#foreign'));
+    const outcomes = (await session.executeAsync(`
+      const [headers, done] = arguments;
+      const post = (init) => fetch('nivra://localhost/__nivra/save', { method: 'POST', ...init })
+        .then((r) => r.text().then((t) => 'answered ' + r.status + ' ' + t), (e) => 'failed ' + String(e));
+      Promise.all([post({ headers, body: '{"stolen":1}' }), post({ body: '{"stolen":2}' })]).then(done);
+    `, headers)) as string[];
+    await session.switchToFrame(null);
+    for (const outcome of outcomes) expect(outcome).not.toMatch(/"generation"/);
+    expect(readFileSync(session.dataFile).equals(before)).toBe(true);
+    expect(await stored(session)).toBe('{"a":1}');
+  });
+
   it('after a failed save asks for the whole document, and a whole save then works', async () => {
     const session = await open();
     const { generation } = await send(session, 'save_data', '{"a":1}');
