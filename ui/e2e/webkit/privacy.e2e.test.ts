@@ -64,8 +64,7 @@ beforeAll(() => {
   outside = mkdtempSync(join(tmpdir(), 'nivra-privacy-'));
   privateTmp = join(outside, 'tmp');
   mkdirSync(privateTmp);
-  userFiles = join(homedir(), 'Documents');
-  mkdirSync(userFiles, { recursive: true });
+  userFiles = mkdtempSync(join(homedir(), 'Documents-'));
   // Nivra, its webview and the driver get a temporary folder of their own to search afterwards.
   process.env.TMPDIR = privateTmp;
 });
