@@ -114,6 +114,8 @@ describe('a whole session leaves nothing readable behind and nothing leaves the 
       await pages.click('.preview-card select option', 1);
       await pages.click('.preview-card .analyse-button');
       await session.waitFor('.report-card', 60_000);
+      // While the window is open, too (a file removed at exit would hide from the search afterwards).
+      expect(sightings([homedir(), privateTmp], everyCanary, [exportFile])).toEqual([]);
 
       await pages.goTo('export');
       await pages.click('[data-card="backup"] .btn-primary');
