@@ -83,8 +83,10 @@ describe('a whole session leaves nothing readable behind and nothing leaves the 
     const exportFile = renamedExport();
     const dataHome = mkdtempSync(join(privateTmp, 'data-'));
     let modelSaw: string[];
+    let open: NivraSession | undefined;
     try {
       const session = await NivraSession.start({ binary: trace.launcher, dataHome });
+      open = session;
       const pages = new DesktopPages(session);
       await session.waitForFirstSave(60_000);
       const start = defaultAppData(new Date(), 'en');
@@ -129,10 +131,12 @@ describe('a whole session leaves nothing readable behind and nothing leaves the 
       const stored = await pages.stored();
       expect([stored.sessionEntries.length, stored.selfMap.items.length, stored.dialogs.length, stored.dialogReports.length]).toEqual([1, 2, 1, 1]);
       // Closing the window ends Nivra.
+      open = undefined;
       await session.close();
       await trace.waitForExit();
       modelSaw = (await ollama.requests()).filter((request) => request.path === '/api/chat').map((request) => request.body);
     } finally {
+      await open?.close();
       await ollama.close();
     }
 
