@@ -131,9 +131,10 @@ describe('a whole session leaves nothing readable behind and nothing leaves the 
       const stored = await pages.stored();
       expect([stored.sessionEntries.length, stored.selfMap.items.length, stored.dialogs.length, stored.dialogReports.length]).toEqual([1, 2, 1, 1]);
       // Closing the window ends Nivra.
+      await session.closeWindow();
+      await trace.waitForExit();
       open = undefined;
       await session.close();
-      await trace.waitForExit();
       modelSaw = (await ollama.requests()).filter((request) => request.path === '/api/chat').map((request) => request.body);
     } finally {
       await open?.close();

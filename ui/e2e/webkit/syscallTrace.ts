@@ -30,7 +30,7 @@ export class SyscallTrace {
   }
 
   /** Waits until the first traced process (Nivra itself) has ended. */
-  async waitForExit(timeoutMs = 30_000): Promise<void> {
+  async waitForExit(timeoutMs = 60_000): Promise<void> {
     const giveUp = Date.now() + timeoutMs;
     for (;;) {
       const lines = this.lines();

@@ -112,6 +112,8 @@ export class NivraSession {
     return send(this.base, method, `/session/${this.id}${path}`, body);
   }
 
+  /** Closes the window, as its close button does; Nivra then ends. */
+  closeWindow(): Promise<unknown> { return this.command('DELETE', '/window'); }
   navigate(url: string): Promise<unknown> { return this.command('POST', '/url', { url }); }
   async url(): Promise<string> { return String(await this.command('GET', '/url')); }
   async title(): Promise<string> { return String(await this.command('GET', '/title')); }
