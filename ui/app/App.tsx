@@ -6,7 +6,9 @@ import type { Platform } from '../platform/platform';
 import { PlatformProvider } from '../platform/PlatformContext';
 import { TasksProvider } from '../tasks/TasksContext';
 import { TaskStore } from '../tasks/taskStore';
+import { DocumentReplacementProvider } from '../shell/DocumentReplacement';
 import { Shell } from '../shell/Shell';
+import { replaceStoredFor } from './replaceStored';
 import { ROUTE_PAGES } from './routePages';
 import { useDocumentKeeper, useDocumentState } from './useDocument';
 
@@ -28,11 +30,14 @@ export function keeperFor(platform: Platform): DocumentKeeper {
 export function App({ platform }: { platform: Platform }) {
   const keeper = useDocumentKeeper(() => keeperFor(platform));
   const [tasks] = useState(() => new TaskStore(keeper.setData));
+  const [replaceStored] = useState(() => replaceStoredFor(keeper, tasks));
   const state = useDocumentState(keeper);
   return (
     <PlatformProvider platform={platform}>
       <TasksProvider store={tasks}>
-        <Shell state={state} update={keeper.setData} pages={ROUTE_PAGES} />
+        <DocumentReplacementProvider replace={replaceStored}>
+          <Shell state={state} update={keeper.setData} pages={ROUTE_PAGES} />
+        </DocumentReplacementProvider>
       </TasksProvider>
     </PlatformProvider>
   );

@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { defaultAppData } from './defaults';
 import { DocumentKeeper, SAVE_DELAY_MS, type DocumentState, type PageLifecycle } from './keeper';
-import { loadAppData, saveAppData } from './persistence';
+import { clearAppData, loadAppData, saveAppData } from './persistence';
 import { MemoryBackend } from './testBackends';
 import { FIXED_NOW } from './testFixtures';
 import type { AppData } from './types';
@@ -126,6 +126,58 @@ describe('DocumentKeeper', () => {
     older?.fail('late failure');
     await vi.advanceTimersByTimeAsync(0);
     expect(keeper.state).not.toHaveProperty('saveError');
+  });
+
+  describe('replacing the stored document', () => {
+    /** A clear that removes the stored text and answers a document named `fresh`, once released. */
+    function clearing(backend: MemoryBackend) {
+      let release: () => void = () => undefined;
+      const released = new Promise<void>((done) => { release = done; });
+      const clear = vi.fn(async () => {
+        await released;
+        await clearAppData({ backend, now: FIXED_NOW });
+        return rename('fresh')(defaultAppData(FIXED_NOW));
+      });
+      return { clear, release: () => { release(); } };
+    }
+
+    it('writes nothing of the old document after the clear: the pending save is dropped, one under way awaited, late updates held', async () => {
+      const { backend, keeper } = await readyKeeper();
+      backend.holdSaves = true;
+      keeper.setData(rename('under way'));
+      void keeper.flush();
+      keeper.setData(rename('pending'));
+      const { clear, release } = clearing(backend);
+      const replaced = keeper.replaceStored(clear);
+      keeper.setData(rename('late'));
+      await vi.advanceTimersByTimeAsync(SAVE_DELAY_MS * 3);
+      // The clear waits for the save already handed to the storage.
+      expect(clear).not.toHaveBeenCalled();
+      backend.holdSaves = false;
+      backend.heldSaves[0]?.succeed();
+      await vi.advanceTimersByTimeAsync(0);
+      expect(clear).toHaveBeenCalledOnce();
+      release();
+      await replaced;
+      await vi.advanceTimersByTimeAsync(SAVE_DELAY_MS * 3);
+      expect(backend.calls.slice(-3)).toEqual(['save', 'clear', 'save']);
+      expect(savedProviders(backend)).toEqual(['under way', 'fresh']);
+      expect(readyData(keeper.state)?.settings.provider).toBe('fresh');
+    });
+
+    it('keeps and saves the document with the updates that came meanwhile when the clear fails', async () => {
+      const { backend, keeper } = await readyKeeper();
+      backend.failures.clear = 'The key could not be removed.';
+      keeper.setData(rename('pending'));
+      const { clear, release } = clearing(backend);
+      const replaced = keeper.replaceStored(clear);
+      keeper.setData(rename('late'));
+      release();
+      await expect(replaced).rejects.toThrow('The key could not be removed.');
+      await vi.advanceTimersByTimeAsync(SAVE_DELAY_MS);
+      expect(savedProviders(backend)).toEqual(['late']);
+      expect(readyData(keeper.state)?.settings.provider).toBe('late');
+    });
   });
 
   it('ignores updates while loading', async () => {

@@ -40,6 +40,10 @@ export class DocumentKeeper {
   private timer: ReturnType<typeof setTimeout> | undefined;
   private issuedSaves = 0;
   private newestSettledSave = 0;
+  /** Settles once every save handed to the backend so far has answered. */
+  private savesUnderWay: Promise<void> = Promise.resolve();
+  /** Updates that arrived while the stored data was being removed; undefined when not removing. */
+  private heldUpdates: DocumentUpdate[] | undefined;
 
   private running = false;
   private loadStarted = false;
@@ -98,6 +102,10 @@ export class DocumentKeeper {
   readonly setData = (update: DocumentUpdate): void => {
     const state = this.current;
     if (state.status !== 'ready') return;
+    if (this.heldUpdates) {
+      this.heldUpdates.push(update);
+      return;
+    }
     const data = update(state.data);
     if (data === state.data) return;
     this.publish({ ...state, data });
@@ -114,7 +122,7 @@ export class DocumentKeeper {
     // Saves are issued in snapshot order; the storage applies them in that order.
     this.issuedSaves += 1;
     const save = this.issuedSaves;
-    return this.save(snapshot).then(
+    const settled = this.save(snapshot).then(
       () => {
         this.settleSave(save, undefined);
       },
@@ -122,7 +130,47 @@ export class DocumentKeeper {
         this.settleSave(save, failureMessage(failure));
       },
     );
+    this.savesUnderWay = Promise.all([this.savesUnderWay, settled]).then(() => undefined);
+    return settled;
   };
+
+  /**
+   * Removes the stored data with `clear` and puts the document it answers in
+   * place of the current one. No write of the old document may land after the
+   * removal: the pending save is dropped, saves under way are awaited first,
+   * and updates arriving meanwhile are held. When `clear` fails, the held
+   * updates are applied, the document is saved again as it stands, and the
+   * failure is passed on.
+   */
+  async replaceStored(clear: () => Promise<AppData>): Promise<void> {
+    if (this.current.status !== 'ready' || this.heldUpdates) throw new Error('The document cannot be replaced now.');
+    clearTimeout(this.timer);
+    this.timer = undefined;
+    const dropped = this.pending;
+    this.pending = undefined;
+    const held: DocumentUpdate[] = [];
+    this.heldUpdates = held;
+    let fresh: AppData;
+    try {
+      await this.savesUnderWay;
+      fresh = await clear();
+    } catch (failure) {
+      this.heldUpdates = undefined;
+      this.keepAfterFailedClear(held, dropped !== undefined);
+      throw failure;
+    }
+    this.heldUpdates = undefined;
+    this.publish({ status: 'ready', data: fresh });
+    this.schedule(fresh);
+  }
+
+  private keepAfterFailedClear(held: readonly DocumentUpdate[], droppedSave: boolean): void {
+    const state = this.current;
+    if (state.status !== 'ready') return;
+    const data = held.reduce((current, update) => update(current), state.data);
+    if (data !== state.data) this.publish({ ...state, data });
+    if (droppedSave || data !== state.data) this.schedule(data);
+  }
 
   private async runLoad(): Promise<void> {
     let result: DocumentState;

@@ -8,6 +8,7 @@ import type { DocumentUpdate } from '../document/types';
 import { textsFor } from '../i18n/languages';
 import { fakePlatform } from '../platform/fakePlatform';
 import { PlatformProvider } from '../platform/PlatformContext';
+import { DocumentReplacementProvider } from '../shell/DocumentReplacement';
 import { TextsProvider } from '../shell/texts';
 import { TasksProvider } from '../tasks/TasksContext';
 import { TaskStore } from '../tasks/taskStore';
@@ -22,9 +23,11 @@ function renderPage(backend: MemoryBackend, answer = true) {
   render(
     <PlatformProvider platform={platform}>
       <TasksProvider store={new TaskStore(() => undefined)}>
-        <TextsProvider texts={de}>
-          <SettingsPage data={data} update={update} />
-        </TextsProvider>
+        <DocumentReplacementProvider replace={async (clear) => { const fresh = await clear(); update(() => fresh); }}>
+          <TextsProvider texts={de}>
+            <SettingsPage data={data} update={update} />
+          </TextsProvider>
+        </DocumentReplacementProvider>
       </TasksProvider>
     </PlatformProvider>,
   );

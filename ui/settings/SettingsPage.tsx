@@ -4,6 +4,7 @@
 import { clearAppData } from '../document/persistence';
 import type { Settings } from '../document/types';
 import { usePlatform } from '../platform/PlatformContext';
+import { useReplaceStored } from '../shell/DocumentReplacement';
 import { PageHeader } from '../shell/PageHeader';
 import type { PageProps } from '../shell/pageProps';
 import { useTexts } from '../shell/texts';
@@ -17,6 +18,7 @@ import { changeSetting } from './updates';
 
 export function SettingsPage({ data, update }: Pick<PageProps, 'data' | 'update'>) {
   const platform = usePlatform();
+  const replaceStored = useReplaceStored();
   const t = useTexts().settings;
   const { settings } = data;
   const desktop = platform.mode === 'desktop';
@@ -28,9 +30,7 @@ export function SettingsPage({ data, update }: Pick<PageProps, 'data' | 'update'
       {
         confirm: (question) => platform.confirm(question),
         clear: () => clearAppData(platform.storage),
-        replace: (fresh) => {
-          update(() => fresh);
-        },
+        replaceStored,
       },
       t.dangerConfirm,
       settings.language,

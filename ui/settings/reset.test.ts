@@ -1,6 +1,7 @@
 import { describe, expect, it, vi } from 'vitest';
 import { defaultAppData } from '../document/defaults';
 import { FIXED_NOW } from '../document/testFixtures';
+import type { AppData } from '../document/types';
 import { resetAllData } from './reset';
 
 const QUESTION = 'Delete all Nivra data on this device? This cannot be undone.';
@@ -12,6 +13,9 @@ function steps({ answer = true, clearFails = false } = {}) {
       clearFails ? Promise.reject(new Error('The keychain refused to remove the key.')) : Promise.resolve(defaultAppData(FIXED_NOW, 'en')),
     ),
     replace: vi.fn(),
+    replaceStored(clear: () => Promise<AppData>) {
+      return clear().then(this.replace);
+    },
   };
 }
 

@@ -10,7 +10,8 @@ export interface ResetSteps {
   readonly confirm: (question: string) => boolean | Promise<boolean>;
   /** Removes all stored data; answers with a fresh document. */
   readonly clear: () => Promise<AppData>;
-  readonly replace: (data: AppData) => void;
+  /** Runs `clear` and puts the document it answers in place (see `ReplaceStored`). */
+  readonly replaceStored: (clear: () => Promise<AppData>) => Promise<void>;
 }
 
 /**
@@ -19,12 +20,13 @@ export interface ResetSteps {
  */
 export async function resetAllData(steps: ResetSteps, question: string, language: Language): Promise<string | undefined> {
   if (!(await steps.confirm(question))) return undefined;
-  let fresh: AppData;
   try {
-    fresh = await steps.clear();
+    await steps.replaceStored(async () => {
+      const fresh = await steps.clear();
+      return { ...fresh, settings: { ...fresh.settings, language } };
+    });
   } catch (failure) {
     return failureMessage(failure);
   }
-  steps.replace({ ...fresh, settings: { ...fresh.settings, language } });
   return undefined;
 }

@@ -87,6 +87,11 @@ export class TaskStore {
     this.settle(key, entry, { status: 'aborted' });
   }
 
+  /** Stops every running task, as `abort` does for one. */
+  abortAll(): void {
+    for (const key of [...this.entries.keys()]) this.abort(key);
+  }
+
   /** Forgets a finished task once its result has been read; a running one stays. */
   clear(key: string): void {
     if (this.entries.get(key)?.state.status === 'running') return;

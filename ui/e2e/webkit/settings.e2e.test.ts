@@ -2,7 +2,7 @@
 // restart, and "Delete everything" answered through the W3C user-prompt
 // commands, checked on disk and in the keyring.
 import { spawnSync } from 'node:child_process';
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
@@ -189,6 +189,48 @@ describe('settings in the desktop window', () => {
     await goTo(session, 'home');
     expect(await session.execute(`
       return [...document.querySelectorAll('[data-stat] .stat-number')].map((n) => n.textContent).join(',');`)).toBe('0,0,0');
+  });
+});
+
+describe('"Delete everything" while work on the old document is under way', () => {
+  it('writes only the fresh document after the clear: the pending save is dropped and the running reflection stopped', async () => {
+    const ollama = await FakeOllama.start();
+    try {
+      await ollama.use({ name: 'slow', delayMs: 3000, reply: '{"reflection":"Zu spät.","selfMapItems":[]}' });
+      const session = await openWindow();
+      const used = usedDocument();
+      await reopenOn(session, { ...used, settings: { ...used.settings, ollamaEndpoint: ollama.endpoint, ollamaModel: 'llama3.2:3b' } });
+      await goTo(session, 'sessions');
+      await session.typeInto('.session-detail textarea', 'Nur für mich.');
+      await session.execute(`[...document.querySelectorAll('.session-detail button')].find((b) => b.textContent === arguments[0]).click();`, de.sessions.reflect);
+      await expect.poll(async () => (await ollama.requests()).length, { timeout: 5000 }).toBe(1);
+      await goTo(session, 'settings');
+      // A change the save cycle has not written yet, then the reset.
+      await session.clickSelector('[data-card="dialogs"] label:nth-of-type(1) input');
+      await session.clickSelector('[data-card="danger"] .btn-danger');
+      await session.waitForAlert();
+      await session.acceptAlert();
+
+      // Every write replaces the file (a new inode); count the ones after the clear
+      // until well past the reflection's answer.
+      const writes = new Set<number>();
+      let cleared = false;
+      const until = Date.now() + 5000;
+      while (Date.now() < until) {
+        const inode = existsSync(session.dataFile) ? statSync(session.dataFile).ino : undefined;
+        if (inode === undefined) cleared = true;
+        else if (cleared) writes.add(inode);
+        await new Promise((r) => setTimeout(r, 5));
+      }
+      expect(cleared).toBe(true);
+      expect(writes.size).toBe(1);
+      const stored = await storedDocument(session);
+      expect(stored?.settings).toEqual(defaultAppData(new Date(), 'de').settings);
+      expect([stored?.sessionEntries, stored?.selfMap.items]).toEqual([[], []]);
+      expect(await session.execute('return document.querySelectorAll(".note-card").length')).toBe(0);
+    } finally {
+      await ollama.close();
+    }
   });
 });
 

@@ -54,6 +54,8 @@ export interface SessionOptions {
   downloadFolder?: string;
   /** Let the window ask alert and confirm questions in its own dialog, as in an ordinary start. */
   windowDialogs?: boolean;
+  /** Start this program instead of Nivra (say, a script that runs Nivra under a tracer). */
+  binary?: string;
 }
 
 /** One automation session on a fresh Nivra window with its own data directory. */
@@ -85,7 +87,7 @@ export class NivraSession {
     try {
       await waitForDriver(base);
       const created = await send(base, 'POST', '/session', {
-        capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': { binary: nivraBinary, args: ['--automation'] } } },
+        capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': { binary: options.binary ?? nivraBinary, args: ['--automation'] } } },
       });
       const sessionId = (created as { sessionId?: unknown }).sessionId;
       if (typeof sessionId !== 'string') throw new WebDriverError(`No session: ${JSON.stringify(created)}`);
@@ -110,6 +112,8 @@ export class NivraSession {
     return send(this.base, method, `/session/${this.id}${path}`, body);
   }
 
+  /** Closes the window, as its close button does; Nivra then ends. */
+  closeWindow(): Promise<unknown> { return this.command('DELETE', '/window'); }
   navigate(url: string): Promise<unknown> { return this.command('POST', '/url', { url }); }
   async url(): Promise<string> { return String(await this.command('GET', '/url')); }
   async title(): Promise<string> { return String(await this.command('GET', '/title')); }
