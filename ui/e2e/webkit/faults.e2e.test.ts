@@ -156,7 +156,7 @@ describe('faults in a running window', () => {
   it.skipIf(!canMount)('disk full: the banner, the file untouched, and saving again once there is room', async () => {
     newDataHome();
     mountSmallDisk(dataFolder(), 256 * 1024);
-    cleanups.push(() => { unmount(dataFolder()); });
+    cleanups.push(() => unmount(dataFolder()));
     const pages = await start();
     await writeNote(pages, 'before the disk filled up');
     await savedWhole(pages);
@@ -188,7 +188,7 @@ describe('faults in a running window', () => {
 
     makeReadOnly(dataFolder());
     let mounted = true;
-    cleanups.push(() => { if (mounted) unmount(dataFolder()); });
+    cleanups.push(async () => { if (mounted) await unmount(dataFolder()); });
     await writeNote(pages, 'while the folder was read-only');
     expect(await bannerText(pages)).toBe(banner(`Could not write ${dataFile()}.tmp: Read-only file system`));
     expect(readFileSync(dataFile())).toEqual(before);
@@ -202,7 +202,7 @@ describe('faults in a running window', () => {
     expect(refused.stderr.trim()).toBe(`Nivra cannot use its data folder ${dataFolder()} (Read-only file system), so it would not be able to save; it has not started.`);
     expect(readFileSync(dataFile())).toEqual(before);
 
-    unmount(dataFolder());
+    await unmount(dataFolder());
     mounted = false;
     await restartsOn(last);
   });

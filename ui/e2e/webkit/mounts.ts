@@ -41,6 +41,16 @@ export function makeReadOnly(folder: string): void {
   mount('-o', 'remount,ro,bind', folder);
 }
 
-export function unmount(folder: string): void {
-  execFileSync('umount', [folder], { stdio: ['ignore', 'ignore', 'pipe'] });
+/** Unmounts `folder`, waiting while a Nivra that is still ending holds its lock file there. */
+export async function unmount(folder: string): Promise<void> {
+  const giveUp = Date.now() + 10_000;
+  for (;;) {
+    try {
+      execFileSync('umount', [folder], { stdio: ['ignore', 'ignore', 'pipe'] });
+      return;
+    } catch (error) {
+      if (Date.now() >= giveUp) throw error;
+    }
+    await new Promise((r) => setTimeout(r, 100));
+  }
 }
