@@ -99,7 +99,8 @@ function listing(): string[] {
   return readdirSync(dataFolder()).sort();
 }
 
-describe('faults in a running window', () => {
+// Each test starts the window up to three times and types several notes: slow on a busy machine.
+describe('faults in a running window', { timeout: 240_000 }, () => {
   it('keyring daemon stopped: the banner, the file untouched, and saving again once it is back', async () => {
     newDataHome();
     cleanups.push(restartUnlockedKeyring);
@@ -115,7 +116,8 @@ describe('faults in a running window', () => {
     expect(readFileSync(dataFile())).toEqual(before);
     // The bus starts a daemon again on demand: in the throwaway home, locked.
     const daemon = secretServicePid();
-    if (daemon !== null) expect(environmentOf(daemon, 'HOME')).toBe(process.env.HOME);
+    expect(daemon).not.toBeNull();
+    expect(environmentOf(daemon ?? 0, 'HOME')).toBe(process.env.HOME);
     console.info(`keyring daemon stopped: "${shown}"; on disk: ${listing().join(', ')}`);
 
     await restartUnlockedKeyring();
