@@ -10,6 +10,9 @@ mkdir -p -m 700 "$home/runtime" "$home/.local/share" "$home/.config" "$home/.cac
 export npm_config_cache=${npm_config_cache:-$HOME/.npm}
 export HOME=$home XDG_DATA_HOME=$home/.local/share XDG_CONFIG_HOME=$home/.config
 export XDG_CACHE_HOME=$home/.cache XDG_RUNTIME_DIR=$home/runtime
+# Services the bus starts on demand (a keyring daemon that was stopped and is
+# asked for again, say) get the throwaway home too, never the real one.
+dbus-update-activation-environment HOME XDG_DATA_HOME XDG_CONFIG_HOME XDG_CACHE_HOME XDG_RUNTIME_DIR
 export NIVRA_TEST_KEYRING_PASSWORD=${NIVRA_TEST_KEYRING_PASSWORD:-nivra-test}
 printf %s "$NIVRA_TEST_KEYRING_PASSWORD" | gnome-keyring-daemon --unlock --components=secrets >/dev/null
 "$@"

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <random>
 #include <sstream>
 #include <thread>
@@ -23,10 +26,30 @@ struct Kill {
     std::vector<std::uint64_t> started;  // saves the saver began before it died
 };
 
-// Starts the saver at document `first`, kills it after `delay`, and returns
-// the numbers of the saves it began.
+// Appends what the saver prints until `lines` numbers have come or the saver
+// went quiet for ten seconds.
+void read_lines(int fd, std::size_t lines, std::string& printed) {
+    char buffer[4096];
+    while (static_cast<std::size_t>(std::count(printed.begin(), printed.end(), '\n')) < lines) {
+        pollfd ready{fd, POLLIN, 0};
+        if (::poll(&ready, 1, 10000) <= 0) {
+            return;
+        }
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got <= 0) {
+            return;
+        }
+        printed.append(buffer, static_cast<std::size_t>(got));
+    }
+}
+
+// Starts the saver at document `first`, waits until it has announced
+// `announced` saves (every one but the last complete), kills it `delay`
+// later, and returns the numbers of the saves it began. Counting from its
+// announcements rather than from the start keeps every kill inside the save
+// loop, however slowly the machine starts the process.
 Kill run_and_kill(const fs::path& data_file, const fs::path& key_file, std::uint64_t first,
-                  std::chrono::microseconds delay) {
+                  std::size_t announced, std::chrono::microseconds delay) {
     int pipe_fds[2];
     if (::pipe(pipe_fds) != 0) {
         ADD_FAILURE() << "pipe failed";
@@ -43,17 +66,15 @@ Kill run_and_kill(const fs::path& data_file, const fs::path& key_file, std::uint
         ::_exit(127);
     }
     ::close(pipe_fds[1]);
+    std::string printed;
+    read_lines(pipe_fds[0], announced, printed);
     std::this_thread::sleep_for(delay);
     ::kill(child, SIGKILL);
     int status = 0;
     ::waitpid(child, &status, 0);
     EXPECT_TRUE(WIFSIGNALED(status)) << "the saver stopped by itself, status " << status;
 
-    std::string printed;
-    char buffer[4096];
-    for (ssize_t got = 0; (got = ::read(pipe_fds[0], buffer, sizeof buffer)) > 0;) {
-        printed.append(buffer, static_cast<std::size_t>(got));
-    }
+    read_lines(pipe_fds[0], SIZE_MAX, printed);
     ::close(pipe_fds[0]);
     Kill kill;
     std::istringstream lines(printed);
@@ -73,7 +94,8 @@ TEST(CrashSafety, AKilledSaveLeavesTheOldOrTheNewDocument) {
     ASSERT_TRUE(store.save(testing::numbered_document(0)));
 
     std::mt19937 random(std::random_device{}());
-    std::uniform_int_distribution<int> delay_us(0, 30000);
+    std::uniform_int_distribution<std::size_t> announced(1, 3);
+    std::uniform_int_distribution<int> delay_us(0, 5000);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
     std::uint64_t expected_last = 0;  // the document the file must hold if no save completed
     std::uint64_t next = 1;
@@ -81,8 +103,8 @@ TEST(CrashSafety, AKilledSaveLeavesTheOldOrTheNewDocument) {
     int mid_save = 0;
     int replaced = 0;
     for (; kills < 300 && std::chrono::steady_clock::now() < deadline; ++kills) {
-        const Kill kill =
-            run_and_kill(data_file, key_file, next, std::chrono::microseconds(delay_us(random)));
+        const Kill kill = run_and_kill(data_file, key_file, next, announced(random),
+                                       std::chrono::microseconds(delay_us(random)));
         auto loaded = store.load();
         ASSERT_TRUE(loaded) << "after kill " << kills << ": " << loaded.error();
         ASSERT_TRUE(loaded->has_value()) << "after kill " << kills << ": the file vanished";

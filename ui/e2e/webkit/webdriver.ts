@@ -1,7 +1,7 @@
 // A small W3C WebDriver client over fetch, enough to drive the real Nivra
 // window through WebKitWebDriver.
 import { spawn, type ChildProcess } from 'node:child_process';
-import { existsSync, mkdtempSync, rmSync } from 'node:fs';
+import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
@@ -174,6 +174,24 @@ export class NivraSession {
   }
   /** A real click on the element, as the user's pointer would do it. */
   click(element: ElementRef): Promise<unknown> { return this.command('POST', `/element/${elementId(element)}/click`, {}); }
+
+  /** The process id of the Nivra the driver started, or undefined once it has gone. */
+  nivraPid(): number | undefined {
+    const driver = this.driver.pid;
+    if (driver === undefined) return undefined;
+    for (const entry of readdirSync('/proc')) {
+      if (!/^\d+$/.test(entry)) continue;
+      try {
+        // "pid (comm) state ppid …": comm may hold spaces, so read after its closing parenthesis.
+        const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
+        const [, , ppid] = stat.slice(stat.lastIndexOf(')') + 1).split(' ');
+        if (Number(ppid) === driver && readFileSync(`/proc/${entry}/comm`, 'utf8').trim() === 'nivra') return Number(entry);
+      } catch {
+        // ended while we looked
+      }
+    }
+    return undefined;
+  }
 
   /** Where this session's data file lives. */
   get dataFile(): string { return dataFileIn(this.dataHome); }
