@@ -19,6 +19,7 @@ import { DialogMirrorPage } from './pages/DialogMirrorPage';
 import { ExportScreen } from './pages/ExportScreen';
 import { SelfMapPage } from './pages/SelfMapPage';
 import { SessionsPage } from './pages/SessionsPage';
+import { SettingsScreen } from './pages/SettingsScreen';
 import { inspectScreen } from './screenInspection';
 
 const AT = '2026-05-01T10:00:00.000Z';
@@ -84,7 +85,10 @@ function telegramExport(): string {
 }
 
 /** A document holding the table in every text it has: notes, reflections, the map, a dialog, its report, the summary. */
-function hostileDocument(): AppData {
+/** The model tag the restored settings name: markup, shown back in the model's status line. */
+const HOSTILE_MODEL = TEXTS[2] ?? '';
+
+function hostileDocument(endpoint: string): AppData {
   const base = defaultAppData(new Date(AT), 'en');
   const stamps = { createdAt: AT, updatedAt: AT };
   const participants = TEXTS.map((text, index) => ({ id: `p_${String(index)}`, displayName: text, anonymizedName: `Person ${String(index + 1)}` }));
@@ -145,7 +149,7 @@ function hostileDocument(): AppData {
     dialogs: [dialog],
     dialogReports: [report],
     routeSummary: { text: TEXTS.join('\n'), source: 'llm', createdAt: AT },
-    settings: { ...base.settings, anonymizeDialogNames: false },
+    settings: { ...base.settings, provider: 'ollama', ollamaEndpoint: endpoint, ollamaModel: HOSTILE_MODEL, anonymizeDialogNames: false },
   };
 }
 
@@ -190,7 +194,11 @@ describe('hostile texts on every screen in Chromium', () => {
       await sessions.write(text);
       await sessions.reflect(index + 1);
     }
-    await expect.poll(() => sessions.notes.count()).toBe(TEXTS.length);
+    // A failing model's error text reaches the reflection too.
+    await browser.ollama.scriptChats([{ status: 500, body: HOSTILE_MODEL }]);
+    await sessions.write('One more.');
+    await sessions.reflect(TEXTS.length + 1);
+    await expect.poll(() => sessions.reflectionOf(sessions.note(0)).textContent()).toContain(HOSTILE_MODEL);
     await expectShownAsText(page, 'sessions', TEXTS);
 
     await frame.goTo('selfmap');
@@ -238,7 +246,7 @@ describe('hostile texts on every screen in Chromium', () => {
     const { frame, page } = opened;
     await frame.goTo('export');
     const exportScreen = new ExportScreen(page);
-    const backup = { name: 'nivra-backup-2026-05-01.json', mimeType: 'application/json', buffer: Buffer.from(buildBackup(hostileDocument())) };
+    const backup = { name: 'nivra-backup-2026-05-01.json', mimeType: 'application/json', buffer: Buffer.from(buildBackup(hostileDocument(browser.ollama.endpoint))) };
     await exportScreen.restoreInput.setInputFiles(backup);
     await expect.poll(() => exportScreen.resultLine.textContent()).toBe(en.exportView.restored);
     expect(opened.questions).toEqual([en.exportView.restoreConfirm]);
@@ -262,6 +270,20 @@ describe('hostile texts on every screen in Chromium', () => {
         await screenshot(page, 'hostile-restored-sessions');
       }
     }
+
+    // The model writes the route summary again, and checks the restored model tag.
+    const rewritten = rotation(1, TEXTS.length - 1);
+    await browser.ollama.scriptChats([{ content: rewritten.join('\n') }]);
+    await frame.goTo('sessions');
+    const summary = new SessionsPage(page).summaryCard;
+    await summary.getByRole('button', { name: en.sessions.summaryRewrite }).click();
+    await expect.poll(async () => (await summary.locator('.summary-text').textContent())?.startsWith(rewritten[0] ?? '')).toBe(true);
+    await expectShownAsText(page, 'rewritten summary', rewritten);
+    await frame.goTo('settings');
+    const settings = new SettingsScreen(page);
+    await settings.checkButton.click();
+    await expect.poll(() => settings.modelLine.textContent()).toContain(HOSTILE_MODEL);
+    await expectShownAsText(page, 'settings after the model check', [HOSTILE_MODEL]);
 
     await frame.goTo('dialogs');
     const mirror = new DialogMirrorPage(page);
