@@ -94,7 +94,8 @@ function hostileDocument(endpoint: string): AppData {
   const participants = TEXTS.map((text, index) => ({ id: `p_${String(index)}`, displayName: text, anonymizedName: `Person ${String(index + 1)}` }));
   const dialog: DialogImport = {
     id: 'dialog_hostile',
-    title: TEXTS[2] ?? '',
+    // The direction overrides: the title is also quoted in lines of the app's own.
+    title: HOSTILE_TEXTS.find((hostile) => hostile.name === 'direction overrides')?.text ?? '',
     sourceType: 'manual_paste',
     parsedMessages: TEXTS.map((text, index) => ({ id: `msg_${String(index)}`, participantId: `p_${String(index)}`, text, timestamp: text.slice(0, 40), sourceLine: index + 1 })),
     participants,
