@@ -174,8 +174,8 @@ describe('hostile texts on every screen in Chromium', () => {
   const browser = useBrowserWithModel();
 
   /** Opens the app on a document and records every dialog the page raises, answering yes. */
-  async function open(storedDocument: string): Promise<OpenedApp & { questions: string[] }> {
-    const opened = await browser.app.open({ storedDocument });
+  async function open(storedDocument: string, width?: number): Promise<OpenedApp & { questions: string[] }> {
+    const opened = await browser.app.open({ storedDocument, ...(width === undefined ? {} : { width }) });
     const questions: string[] = [];
     opened.page.on('dialog', (dialog) => {
       questions.push(dialog.message());
@@ -242,8 +242,8 @@ describe('hostile texts on every screen in Chromium', () => {
     expectNoStrayDialogs(opened.questions);
   }, SLOW);
 
-  it('keeps every text of a restored backup as text on every screen', async () => {
-    const opened = await open(documentText());
+  it.each([1400, 800])('keeps every text of a restored backup as text on every screen, %i pixels wide', async (width) => {
+    const opened = await open(documentText(), width);
     const { frame, page } = opened;
     await frame.goTo('export');
     const exportScreen = new ExportScreen(page);
@@ -268,7 +268,7 @@ describe('hostile texts on every screen in Chromium', () => {
       await expectShownAsText(page, route, expected);
       if (route === 'sessions') {
         await page.locator('.note-card').filter({ hasText: 'evil.exe' }).scrollIntoViewIfNeeded();
-        await screenshot(page, 'hostile-restored-sessions');
+        await screenshot(page, `hostile-restored-sessions-${String(width)}`);
       }
     }
 
@@ -294,7 +294,7 @@ describe('hostile texts on every screen in Chromium', () => {
       for (const disclosure of disclosures) (disclosure as HTMLDetailsElement).open = true;
     });
     await expectShownAsText(page, 'restored dialog and report', TEXTS);
-    await screenshot(page, 'hostile-restored-report');
+    await screenshot(page, `hostile-restored-report-${String(width)}`);
     expectNoStrayDialogs(opened.questions);
   }, SLOW);
 });
