@@ -5,7 +5,8 @@ import { evidenceEntries, type EvidenceEntry } from './evidenceEntries';
 function ClosedLine({ entry }: { entry: EvidenceEntry }) {
   return (
     <>
-      <span className="muted">{entry.label}</span>
+      {/* The label may be a time as the export wrote it, direction marks and all. */}
+      <span className="muted"><bdi>{entry.label}</bdi></span>
       {' · '}
       <strong><bdi>{entry.name}</bdi></strong>
       {': '}

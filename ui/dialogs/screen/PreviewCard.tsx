@@ -1,4 +1,5 @@
 import { useId } from 'react';
+import { isolateDirection } from '../../common/bidi';
 import { DIALOG_FOCUS_KEYS, type DialogFocus, type DialogImport } from '../../document/types';
 import { Button, Card } from '../../shell/elements';
 import { useTexts } from '../../shell/texts';
@@ -48,7 +49,7 @@ export function PreviewCard(props: PreviewCardProps) {
         <option value="">{t.selectParticipant}</option>
         {preview.participants.map((participant) => (
           <option key={participant.id} value={participant.id}>
-            {participant.displayName} / {participant.anonymizedName}
+            {isolateDirection(participant.displayName)} / {participant.anonymizedName}
           </option>
         ))}
       </select>

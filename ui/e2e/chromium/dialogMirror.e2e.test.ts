@@ -6,6 +6,7 @@ import { writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
+import { isolateDirection } from '../../common/bidi';
 import type { AppData } from '../../document/types';
 import { redactionLine } from '../../dialogs/screen/screenLogic';
 import { textsFor } from '../../i18n/languages';
@@ -67,7 +68,7 @@ describe('the Dialog Mirror in Chromium', () => {
       expect(await mirror.redactionLine.textContent()).toBe(redactionLine(expected, de));
       expect(await mirror.previewLines.count()).toBe(Math.min(8, expected.parsedMessages.length));
       const options = await mirror.participantChoice.locator('option').allTextContents();
-      expect(options).toEqual([de.dialogs.selectParticipant, ...expected.participants.map((p, i) => `${p.displayName} / Person ${'ABCDEFGH'[i] ?? ''}`)]);
+      expect(options).toEqual([de.dialogs.selectParticipant, ...expected.participants.map((p, i) => `${isolateDirection(p.displayName)} / Person ${'ABCDEFGH'[i] ?? ''}`)]);
       expect(await mirror.analyseButton.isDisabled()).toBe(true);
     }
     await opened.screenshot('dialogs-preview-telegram-de');
@@ -115,7 +116,7 @@ describe('the Dialog Mirror in Chromium', () => {
     await mirror.pasteField.fill(longDialogText());
     await mirror.titleField.fill('Evenings');
     await mirror.parseButton.click();
-    await mirror.participantChoice.selectOption({ label: 'Anna / Person A' });
+    await mirror.participantChoice.selectOption({ label: `${isolateDirection('Anna')} / Person A` });
     await mirror.focusButton('conflict').click();
     expect(await mirror.focusButton('conflict').getAttribute('aria-pressed')).toBe('false');
     await ollama.scriptChats(twoPartScript(1500));
