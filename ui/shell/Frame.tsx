@@ -3,6 +3,7 @@ import type { AppData, DocumentUpdate } from '../document/types';
 import { usePlatform } from '../platform/PlatformContext';
 import type { PageProps, RoutePages } from './pageProps';
 import { HOME_ROUTE, routeNamed, type Route } from './routes';
+import { keepFocusIn } from './focusKeeper';
 import { Sidebar } from './Sidebar';
 import { useTexts } from './texts';
 
@@ -25,6 +26,7 @@ export function Frame({ data, saveError, update, pages }: FrameProps) {
     setRoute(next);
     window.scrollTo(0, 0);
   };
+  useEffect(() => (content.current === null ? undefined : keepFocusIn(content.current)), []);
   useEffect(() => {
     if (!navigated.current) return;
     navigated.current = false;

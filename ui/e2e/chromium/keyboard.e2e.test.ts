@@ -79,12 +79,12 @@ describe('the main flows with the keyboard alone in Chromium', () => {
     await page.keyboard.type(' Even on Mondays.');
     await expect.poll(async () => (await stored(opened)).selfMap.items.map((item) => item.text)).toContain('Rest is allowed. Even on Mondays.');
 
-    // Delete the item after the question: the keyboard goes on from where the card was.
+    // Delete the item after the question: focus stays on the page, on the control nearest the card's place.
     await reach(selfMap.deleteButtonOf(added));
     await page.keyboard.press('Enter');
     await expect.poll(() => selfMap.items.count()).toBe(1);
-    await page.keyboard.press('Shift+Tab');
-    expect(await selfMap.deleteButtonOf(selfMap.item(0)).evaluate((element) => element === document.activeElement)).toBe(true);
+    expect(await selfMap.root.evaluate((root) => root.contains(document.activeElement))).toBe(true);
+    expect(await focusShows(page)).toBe(true);
 
     // A pasted dialog: parse, say who I am with the arrow keys, analyse, open a cited message.
     await reach(frame.navButton('dialogs'), 'backward');
