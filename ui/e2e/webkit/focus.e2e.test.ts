@@ -3,9 +3,11 @@
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { mainWindow, pressKeys, waitForDialog, waitForNoDialog } from './desktop';
 import { NivraSession } from './webdriver';
 
 const TAB = '\uE004';
+const ENTER = '\uE007';
 const screenshotDir = join(import.meta.dirname, '../../../artifacts/screenshots');
 
 interface Focused { element: string; visible: boolean; outline: string; ring: string }
@@ -22,7 +24,7 @@ describe('keyboard focus in the desktop window', () => {
   const systemLanguage = process.env.LANGUAGE;
   beforeAll(async () => {
     process.env.LANGUAGE = 'en_GB';
-    session = await NivraSession.start();
+    session = await NivraSession.start({ windowDialogs: true });
   });
   afterAll(async () => {
     await session.close();
@@ -52,11 +54,29 @@ describe('keyboard focus in the desktop window', () => {
     expect(await tabUntil('.nav-item[data-route="selfmap"]')).toMatchObject({ visible: true, outline: 'solid 2px' });
     await screenshot('desktop-focus-navigation-en');
 
-    await session.pressKeys('\uE007'); // Enter: the Self Map, focus stays on its button
+    await session.pressKeys(ENTER); // the Self Map; focus stays on its button
     await session.waitFor('.selfmap-page');
     const field = await tabUntil('.selfmap-add textarea');
     expect(field.visible).toBe(true);
     expect(field.ring).not.toBe('none');
     await screenshot('desktop-focus-field-en');
+  });
+
+  it('keeps focus on the page when a card goes after the window asked', async () => {
+    await session.pressKeys(...Array.from('Rest is allowed.'));
+    await tabUntil('.selfmap-add .btn');
+    await session.pressKeys(ENTER);
+    await session.waitFor('.item-card');
+    await tabUntil('.item-card .btn-danger');
+    // The question blocks the page, and with it a WebDriver key action: press Return on the display.
+    pressKeys({ id: mainWindow() ?? '' }, 'Return');
+    pressKeys(await waitForDialog(), 'Return');
+    await waitForNoDialog();
+    await session.waitFor('.empty-map');
+    await screenshot('desktop-focus-after-delete-en');
+    // Focus came back from the dialog, so WebKit does not report it as :focus-visible
+    // to a script, but it draws the outline all the same.
+    expect(await session.execute(FOCUSED)).toMatchObject({ element: 'button.btn.btn-primary.btn-sm', outline: 'solid 2px' });
+    expect(await session.execute(`return document.querySelector('.selfmap-page').contains(document.activeElement);`)).toBe(true);
   });
 });
