@@ -107,7 +107,10 @@ describe.each(['en', 'ru'] as const)('accessibility of every screen in Chromium 
     await settings.checkButton.click();
     await settings.modelLine.waitFor();
     await audit.check('settings, local model unreachable');
+    const unreachable = await settings.modelLine.textContent();
     await settings.endpoint.fill('http://example.com');
+    await settings.checkButton.click();
+    await expect.poll(() => settings.modelLine.textContent()).not.toBe(unreachable);
     await audit.check('settings, a refused endpoint');
 
     await frame.goTo('home');
