@@ -20,7 +20,7 @@ export function HomePage({ data, navigate }: PageProps) {
     <div className="page-home">
       <section className="hero">
         <p className="eyebrow">{t.eyebrow}</p>
-        <h2>{t.title}</h2>
+        <h2 tabIndex={-1}>{t.title}</h2>
         <p>{t.lead}</p>
         <div className="action-row">
           <Button onClick={() => { navigate({ name: 'sessions' }); }}>

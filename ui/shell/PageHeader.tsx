@@ -3,7 +3,7 @@ export function PageHeader({ eyebrow, title, lead }: { eyebrow: string; title: s
   return (
     <header className="page-header">
       <p className="eyebrow">{eyebrow}</p>
-      <h2>{title}</h2>
+      <h2 tabIndex={-1}>{title}</h2>
       <p className="lead">{lead}</p>
     </header>
   );

@@ -13,16 +13,19 @@ function PrivacyBadge({ mode }: { mode: Mode }) {
   );
 }
 
+// The button's accessible name is the fixed "go to home" label, and a name must
+// hold every text the control shows: so the tagline sits beside the button, and
+// the tile's letter is drawn by the style sheet as part of the picture.
 function Brand({ onHome }: { onHome: () => void }) {
   const t = useTexts().nav;
   return (
-    <button type="button" className="brand" aria-label={t.brandAria} onClick={onHome}>
-      <span className="brand-mark" aria-hidden="true">N</span>
-      <span className="brand-text">
+    <div className="brand-block">
+      <button type="button" className="brand" aria-label={t.brandAria} onClick={onHome}>
+        <span className="brand-mark" aria-hidden="true" data-initial="N" />
         <h1>Nivra</h1>
-        <span className="brand-tagline">{t.brandTagline}</span>
-      </span>
-    </button>
+      </button>
+      <p className="brand-tagline">{t.brandTagline}</p>
+    </div>
   );
 }
 

@@ -1,13 +1,16 @@
 import { useTexts } from './texts';
 
 // The screens before a document exists. They read the table of the detected
-// system language, which the shell provides around them.
+// system language, which the shell provides around them. Each is the page's
+// main landmark; the status or alert is the block inside it.
 
 export function LoadingScreen() {
   const t = useTexts();
   return (
-    <main className="start-screen" role="status">
-      <p>{t.app.loading}</p>
+    <main className="start-page">
+      <div className="start-screen" role="status">
+        <p>{t.app.loading}</p>
+      </div>
     </main>
   );
 }
@@ -16,10 +19,12 @@ export function LoadingScreen() {
 export function LoadErrorScreen({ message }: { message: string }) {
   const t = useTexts();
   return (
-    <main className="start-screen" role="alert">
-      <h2>{t.app.loadErrorTitle}</h2>
-      <p className="start-message">{message}</p>
-      <p className="muted">{t.app.loadErrorHint}</p>
+    <main className="start-page">
+      <div className="start-screen" role="alert">
+        <h1>{t.app.loadErrorTitle}</h1>
+        <p className="start-message">{message}</p>
+        <p className="muted">{t.app.loadErrorHint}</p>
+      </div>
     </main>
   );
 }

@@ -58,9 +58,9 @@ export async function waitForNoDialog(timeoutMs = 10_000): Promise<void> {
   }
 }
 
-/** Focuses the dialog and presses keys (xdotool names: Return, Escape, ctrl+a). */
-export function pressKeys(dialog: DialogWindow, ...keys: string[]): void {
-  run('xdotool', 'windowfocus', '--sync', dialog.id);
+/** Focuses the window (a dialog, or the main window) and presses keys (xdotool names: Return, Escape, ctrl+a). */
+export function pressKeys(window: { readonly id: string }, ...keys: string[]): void {
+  run('xdotool', 'windowfocus', '--sync', window.id);
   run('xdotool', 'key', '--delay', '50', ...keys);
 }
 

@@ -172,6 +172,11 @@ export class NivraSession {
   sendKeys(element: ElementRef, text: string): Promise<unknown> {
     return this.command('POST', `/element/${elementId(element)}/value`, { text });
   }
+  /** Presses and releases keys one after another on the keyboard (WebDriver key codes, e.g. "\uE004" for Tab). */
+  pressKeys(...keys: string[]): Promise<unknown> {
+    const actions = keys.flatMap((value) => [{ type: 'keyDown', value }, { type: 'keyUp', value }]);
+    return this.command('POST', '/actions', { actions: [{ type: 'key', id: 'keyboard', actions }] });
+  }
   /** A real click on the element, as the user's pointer would do it. */
   click(element: ElementRef): Promise<unknown> { return this.command('POST', `/element/${elementId(element)}/click`, {}); }
 

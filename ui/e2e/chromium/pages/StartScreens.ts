@@ -13,7 +13,7 @@ export class StartScreens {
   }
 
   get errorTitle(): Locator {
-    return this.error.locator('h2');
+    return this.error.locator('h1');
   }
 
   get errorMessage(): Locator {
