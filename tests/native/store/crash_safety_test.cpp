@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,10 +24,13 @@ struct Kill {
     std::vector<std::uint64_t> started;  // saves the saver began before it died
 };
 
-// Starts the saver at document `first`, kills it after `delay`, and returns
-// the numbers of the saves it began.
-Kill run_and_kill(const fs::path& data_file, const fs::path& key_file, std::uint64_t first,
-                  std::chrono::microseconds delay) {
+struct Saver {
+    pid_t pid = -1;
+    int output = -1;  // what it prints: the number of each save it begins
+};
+
+// Starts the saver, saving documents from number `first` on.
+Saver start_saver(const fs::path& data_file, const fs::path& key_file, std::uint64_t first) {
     int pipe_fds[2];
     if (::pipe(pipe_fds) != 0) {
         ADD_FAILURE() << "pipe failed";
@@ -43,18 +47,47 @@ Kill run_and_kill(const fs::path& data_file, const fs::path& key_file, std::uint
         ::_exit(127);
     }
     ::close(pipe_fds[1]);
-    std::this_thread::sleep_for(delay);
-    ::kill(child, SIGKILL);
+    return {child, pipe_fds[0]};
+}
+
+int kill_saver(const Saver& saver) {
+    ::kill(saver.pid, SIGKILL);
     int status = 0;
-    ::waitpid(child, &status, 0);
+    ::waitpid(saver.pid, &status, 0);
+    return status;
+}
+
+// How long the saver takes from its start to its first save. A build with
+// sanitizers starts many times slower, and the kills must land among saves.
+std::chrono::microseconds saver_start_up(const fs::path& folder) {
+    const auto started = std::chrono::steady_clock::now();
+    const Saver saver = start_saver(folder / "nivra-data.bin", folder / "key", 1);
+    pollfd ready{saver.output, POLLIN, 0};
+    ::poll(&ready, 1, 10'000);
+    const auto took = std::chrono::steady_clock::now() - started;
+    kill_saver(saver);
+    ::close(saver.output);
+    return std::chrono::duration_cast<std::chrono::microseconds>(took);
+}
+
+// Starts the saver at document `first`, kills it after `delay`, and returns
+// the numbers of the saves it began.
+Kill run_and_kill(const fs::path& data_file, const fs::path& key_file, std::uint64_t first,
+                  std::chrono::microseconds delay) {
+    const Saver saver = start_saver(data_file, key_file, first);
+    if (saver.pid < 0) {
+        return {};
+    }
+    std::this_thread::sleep_for(delay);
+    const int status = kill_saver(saver);
     EXPECT_TRUE(WIFSIGNALED(status)) << "the saver stopped by itself, status " << status;
 
     std::string printed;
     char buffer[4096];
-    for (ssize_t got = 0; (got = ::read(pipe_fds[0], buffer, sizeof buffer)) > 0;) {
+    for (ssize_t got = 0; (got = ::read(saver.output, buffer, sizeof buffer)) > 0;) {
         printed.append(buffer, static_cast<std::size_t>(got));
     }
-    ::close(pipe_fds[0]);
+    ::close(saver.output);
     Kill kill;
     std::istringstream lines(printed);
     for (std::uint64_t n = 0; lines >> n;) {
@@ -72,6 +105,8 @@ TEST(CrashSafety, AKilledSaveLeavesTheOldOrTheNewDocument) {
     EncryptedStore store(data_file, std::make_unique<testing::KeyFileStore>(key_file));
     ASSERT_TRUE(store.save(testing::numbered_document(0)));
 
+    fs::create_directories(dir.path() / "start-up");
+    const auto start_up = saver_start_up(dir.path() / "start-up");
     std::mt19937 random(std::random_device{}());
     std::uniform_int_distribution<int> delay_us(0, 30000);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
@@ -81,8 +116,8 @@ TEST(CrashSafety, AKilledSaveLeavesTheOldOrTheNewDocument) {
     int mid_save = 0;
     int replaced = 0;
     for (; kills < 300 && std::chrono::steady_clock::now() < deadline; ++kills) {
-        const Kill kill =
-            run_and_kill(data_file, key_file, next, std::chrono::microseconds(delay_us(random)));
+        const Kill kill = run_and_kill(data_file, key_file, next,
+                                       start_up + std::chrono::microseconds(delay_us(random)));
         auto loaded = store.load();
         ASSERT_TRUE(loaded) << "after kill " << kills << ": " << loaded.error();
         ASSERT_TRUE(loaded->has_value()) << "after kill " << kills << ": the file vanished";
