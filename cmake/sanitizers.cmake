@@ -9,4 +9,12 @@ if(NIVRA_SANITIZE)
   add_compile_options(-fsanitize=${NIVRA_SANITIZE} -fno-sanitize-recover=all
     -fno-omit-frame-pointer -O1 -g1)
   add_link_options(-fsanitize=${NIVRA_SANITIZE})
+  if(NIVRA_SANITIZE MATCHES "undefined")
+    # WebKit's JavaScriptCore is built without RTTI and calls inline library
+    # code (shared_ptr's release) that the test binaries provide; the type
+    # check then fails on every one of its objects, and a fatal check cannot
+    # be suppressed. Every other UBSan check stays on.
+    add_compile_options(-fno-sanitize=vptr)
+    add_link_options(-fno-sanitize=vptr)
+  endif()
 endif()
