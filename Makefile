@@ -3,6 +3,9 @@
 
 MAKEFLAGS += --no-print-directory
 BUILD_DIR ?= build
+# The native tests again under sanitizers, each build in a folder of its own.
+ASAN_DIR ?= build-asan
+TSAN_DIR ?= build-tsan
 BUILD_TYPE ?= Release
 JOBS ?= 2
 CMAKE_FLAGS := -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
@@ -10,7 +13,7 @@ ifneq ($(CI),)
 CMAKE_FLAGS += -DNIVRA_WERROR=ON
 endif
 
-.PHONY: all setup page configure native build run test bench lint format clean package
+.PHONY: all setup page configure native build run test bench lint format clean package sanitizers
 
 all: build
 
@@ -36,8 +39,18 @@ package: build
 	@cmake --build $(BUILD_DIR) --target nivra_screenshots
 	@cd $(BUILD_DIR) && cpack >/dev/null && ls -1 $(CURDIR)/$(BUILD_DIR)/*.deb
 
-test: package
-	@scripts/test.sh $(BUILD_DIR)
+# Only tests are built there, never the program or the package: all of them
+# under AddressSanitizer + UndefinedBehaviorSanitizer, and the ones whose code
+# runs on several threads (bridge, event channel, worker pool) under
+# ThreadSanitizer.
+sanitizers: page
+	@cmake -S . -B $(ASAN_DIR) -DNIVRA_SANITIZE=address,undefined >/dev/null
+	@cmake --build $(ASAN_DIR) -j $(JOBS)
+	@cmake -S . -B $(TSAN_DIR) -DNIVRA_SANITIZE=thread >/dev/null
+	@cmake --build $(TSAN_DIR) -j $(JOBS) --target host_tests app_tests workers_tests
+
+test: package sanitizers
+	@scripts/test.sh $(BUILD_DIR) $(ASAN_DIR) $(TSAN_DIR)
 
 bench: build
 	@scripts/bench.sh $(BUILD_DIR)
@@ -50,4 +63,4 @@ format:
 	@git ls-files '*.cpp' '*.hpp' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD_DIR) ui/dist
+	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(TSAN_DIR) ui/dist

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Inside the private bus and display, in the throwaway home of
 # scripts/private-home.sh: the page's tests (Vitest, unit and end to end), then
-# the native tests (ctest).
+# the native tests (ctest), and those again from the sanitizer builds when
+# given (AddressSanitizer + UndefinedBehaviorSanitizer, then ThreadSanitizer).
 set -uo pipefail
 cd "$(dirname "$0")/.."
 build=$1
+asan_build=${2:-}
+tsan_build=${3:-}
 
 export NIVRA_BINARY=$build/src/main/nivra
 # No accessibility bus for the windows under test (it only adds noise).
@@ -18,4 +21,10 @@ status=0
 (cd ui && npx vitest run) || status=1
 (cd ui && npx vitest run --config vitest.e2e.config.ts --passWithNoTests) || status=1
 ctest --test-dir "$build" --output-on-failure --no-tests=error --timeout 600 || status=1
+if [[ -n $asan_build ]]; then
+  scripts/sanitized-tests.sh address "$asan_build" || status=1
+fi
+if [[ -n $tsan_build ]]; then
+  scripts/sanitized-tests.sh thread "$tsan_build" || status=1
+fi
 exit $status

@@ -36,9 +36,10 @@ namespace {
 constexpr int failed_status = 101;
 constexpr int already_running_status = 1;
 constexpr std::size_t context_stack_size = std::size_t{8} << 20U;
-// Model downloads and chats block their worker for minutes; eight leave room
-// for a download beside several chats.
-constexpr std::size_t worker_count = 8;
+// Model downloads and chats block their worker for minutes; the pool starts
+// workers as they are needed, up to this many, so requests already waiting on
+// a slow server never hold up the next ones.
+constexpr std::size_t worker_count = 64;
 constexpr const char* dev_server_url = "http://127.0.0.1:5173/";
 
 #ifdef NIVRA_DEV_SERVER_OPTION

@@ -1,14 +1,28 @@
 #include "workers/thread_pool.hpp"
 
+#include <algorithm>
+#include <system_error>
+
 #include "common/callback_guard.hpp"
 
 namespace nivra {
 
-ThreadPool::ThreadPool(std::size_t workers) {
-    workers_.reserve(workers);
-    for (std::size_t i = 0; i < workers; ++i) {
-        workers_.emplace_back([this] { work(); });
+ThreadPool::ThreadPool(std::size_t max_workers)
+    : max_workers_(std::max<std::size_t>(max_workers, 1)) {
+    const std::lock_guard lock(mutex_);
+    workers_.emplace_back([this] { work(); });
+}
+
+bool ThreadPool::add_worker() {
+    if (workers_.size() >= max_workers_) {
+        return false;
     }
+    try {
+        workers_.emplace_back([this] { work(); });
+    } catch (const std::system_error&) {
+        return false;  // the task waits for a worker that is already there
+    }
+    return true;
 }
 
 ThreadPool::~ThreadPool() { stop(); }
@@ -35,6 +49,9 @@ void ThreadPool::submit(std::function<void()> task) {
             return;
         }
         queue_.push_back(std::move(task));
+        if (queue_.size() > idle_) {
+            add_worker();
+        }
     }
     wake_.notify_one();
 }
@@ -47,7 +64,9 @@ bool ThreadPool::busy() const {
 void ThreadPool::work() {
     std::unique_lock lock(mutex_);
     for (;;) {
+        ++idle_;
         wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+        --idle_;
         if (stopping_) {
             return;
         }

@@ -11,13 +11,17 @@
 
 namespace nivra {
 
-// Runs tasks on a fixed set of worker threads. A task that throws is reported
-// on standard error and the worker goes on. Tasks that may take long (a model
-// download has no time limit) watch `stop_token()` and end early once it is
-// requested, so that stopping the pool never waits on the network.
+// Runs tasks on worker threads. A worker is added whenever a task arrives and
+// none is free, up to `max_workers`; further tasks wait for a free one. Model
+// requests hold their worker while they wait on the server, so a fixed few
+// would queue every later request behind the slow ones. A task that throws is
+// reported on standard error and the worker goes on. Tasks that may take long
+// (a model download has no time limit) watch `stop_token()` and end early once
+// it is requested, so that stopping the pool never waits on the network.
 class ThreadPool {
   public:
-    explicit ThreadPool(std::size_t workers);
+    // Starts one worker at once; throws when no thread can be started.
+    explicit ThreadPool(std::size_t max_workers);
     // Stops the pool if `stop()` was not called.
     ~ThreadPool();
     ThreadPool(const ThreadPool&) = delete;
@@ -36,10 +40,15 @@ class ThreadPool {
   private:
     void work();
 
+    // Under `mutex_`; false when no more can be started.
+    bool add_worker();
+
+    const std::size_t max_workers_;
     mutable std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<std::function<void()>> queue_;
     std::size_t running_ = 0;
+    std::size_t idle_ = 0;
     bool stopping_ = false;
     std::stop_source stop_;
     std::vector<std::thread> workers_;

@@ -14,6 +14,7 @@
 //   normal          two installed models; chat answers; pull streams progress
 //   slow            like normal, each answer delayed by --delay-ms (default 300)
 //   hang            accepts requests and never answers
+//   held            like normal, but each answer waits for POST /_fake/release
 //   not-found       status 404 with {"error": "model '…' not found"}
 //   not-found-bare  status 404 with {} (no "error" member)
 //   server-error-text  status 500 with a plain-text body
@@ -41,6 +42,7 @@
 //                        {"status": N, "body": "…"} (an error answer), either with "delayMs": N
 //   PUT /_fake/scenario also takes "reply": "…" (null to clear), the content of every chat
 //                        answer from then on when no script step is waiting
+//   POST /_fake/release  answers every request held so far (scenario "held")
 //   GET /_fake/requests  the requests received so far: [{method, path, headers, body, at}],
 //                        `at` being the arrival time in milliseconds since the epoch
 //   DELETE /_fake/requests  forgets them
@@ -66,6 +68,8 @@ const state = {
   reply: undefined,
   requests: [],
   chatScript: [],
+  // Requests waiting in the "held" scenario: each one's go-ahead.
+  held: [],
 };
 
 const INSTALLED = {
@@ -237,6 +241,9 @@ async function answerApi(req, res, body) {
     case 'slow':
       await sleep(state.delayMs);
       break;
+    case 'held':
+      await new Promise((release) => state.held.push(release));
+      break;
     case 'not-found':
       sendJson(res, 404, { error: `model '${model || 'llama3.2'}' not found` });
       return;
@@ -297,6 +304,11 @@ function answerControl(req, res, body) {
   if (req.method === 'DELETE' && req.url === '/_fake/requests') {
     state.requests = [];
     return sendJson(res, 200, {});
+  }
+  if (req.method === 'POST' && req.url === '/_fake/release') {
+    const held = state.held.splice(0);
+    for (const release of held) release();
+    return sendJson(res, 200, { released: held.length });
   }
   if (req.method === 'PUT' && req.url === '/_fake/chat-script') {
     const { answers } = JSON.parse(body);

@@ -61,6 +61,12 @@ export class FakeOllama {
     if (!response.ok) throw new Error('Could not script the fake Ollama server.');
   }
 
+  /** Answers every request the "held" scenario is holding; says how many. */
+  async release(): Promise<number> {
+    const response = await fetch(`${this.endpoint}/_fake/release`, { method: 'POST' });
+    return ((await response.json()) as { released: number }).released;
+  }
+
   async forgetRequests(): Promise<void> {
     await fetch(`${this.endpoint}/_fake/requests`, { method: 'DELETE' });
   }

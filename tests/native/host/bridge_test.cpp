@@ -89,7 +89,11 @@ class BridgeTest : public ::testing::Test {
             },
             [this](const std::string&, const std::string& model, const json&,
                    const json& options) -> Result<std::string> {
-                last_options = options;
+                {
+                    // Chats run on several workers at once.
+                    const std::lock_guard lock(options_mutex);
+                    last_options = options;
+                }
                 if (model == "slow") {
                     release.wait();
                 }
@@ -118,6 +122,7 @@ class BridgeTest : public ::testing::Test {
     }
 
     std::optional<std::string> stored;
+    std::mutex options_mutex;
     json last_options;
     std::promise<void> released;
     std::shared_future<void> release = released.get_future().share();
