@@ -4,7 +4,15 @@
 # user's data or keyring (and no unlock prompt can wait on a display).
 set -euo pipefail
 home=$(mktemp -d /tmp/nivra-home.XXXXXX)
-trap 'rm -rf "$home"' EXIT
+# The desktop's document portal, started on demand by a file dialog, mounts
+# its folder under the runtime directory; it is let go before the home goes.
+cleanup() {
+  if mountpoint -q "$home/runtime/doc" 2>/dev/null; then
+    fusermount3 -uz "$home/runtime/doc" 2>/dev/null || umount -l "$home/runtime/doc" 2>/dev/null || true
+  fi
+  rm -rf "$home"
+}
+trap cleanup EXIT
 mkdir -p -m 700 "$home/runtime" "$home/.local/share" "$home/.config" "$home/.cache"
 # npm keeps using the real cache.
 export npm_config_cache=${npm_config_cache:-$HOME/.npm}
