@@ -10,7 +10,7 @@ ifneq ($(CI),)
 CMAKE_FLAGS += -DNIVRA_WERROR=ON
 endif
 
-.PHONY: all setup page configure native build run test bench lint format clean package
+.PHONY: all setup page configure native build run test bench lint format clean package fuzz
 
 all: build
 
@@ -36,8 +36,15 @@ package: build
 	@cmake --build $(BUILD_DIR) --target nivra_screenshots
 	@cd $(BUILD_DIR) && cpack >/dev/null && ls -1 $(CURDIR)/$(BUILD_DIR)/*.deb
 
+# The fuzz targets are built (in build-fuzz, with clang) for the test run to
+# replay their corpora.
 test: package
+	@scripts/fuzz.sh build >/dev/null
 	@scripts/test.sh $(BUILD_DIR)
+
+# Each fuzz target for FUZZ_SECONDS (default 600), one after another.
+fuzz: setup
+	@scripts/fuzz.sh run
 
 bench: build
 	@scripts/bench.sh $(BUILD_DIR)
@@ -50,4 +57,4 @@ format:
 	@git ls-files '*.cpp' '*.hpp' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD_DIR) ui/dist
+	rm -rf $(BUILD_DIR) build-fuzz ui/dist
