@@ -8,12 +8,13 @@ namespace {
 
 // The JSON reader's description without its internal code and without the
 // text it last read, which comes from the server and may be anything.
-std::string parse_error_description(const nlohmann::json::parse_error& error) {
+std::string reader_error_description(const nlohmann::json::exception& error) {
     std::string_view text = error.what();
     if (text.starts_with("[json.exception.")) {
         text.remove_prefix(text.find("] ") + 2);
     }
     text = text.substr(0, text.find("; last read:"));
+    text = text.substr(0, text.find(" parsing '"));  // a number too large for a double
     return std::string(text);
 }
 
@@ -26,8 +27,9 @@ std::string error_detail(const nlohmann::json& body) {
 Result<nlohmann::json> parse_answer(std::string_view text) {
     try {
         return nlohmann::json::parse(text);
-    } catch (const nlohmann::json::parse_error& error) {
-        return failure("Unexpected answer from Ollama: " + parse_error_description(error));
+    } catch (const nlohmann::json::exception& error) {
+        // Not only syntax: a number beyond a double's range is refused too.
+        return failure("Unexpected answer from Ollama: " + reader_error_description(error));
     }
 }
 
