@@ -13,7 +13,7 @@ ifneq ($(CI),)
 CMAKE_FLAGS += -DNIVRA_WERROR=ON
 endif
 
-.PHONY: all setup page configure native build run test bench lint format clean package sanitizers
+.PHONY: all setup page configure native build run test bench lint format clean package sanitizers fuzz
 
 all: build
 
@@ -49,8 +49,15 @@ sanitizers: page
 	@cmake -S . -B $(TSAN_DIR) -DNIVRA_SANITIZE=thread >/dev/null
 	@cmake --build $(TSAN_DIR) -j $(JOBS) --target host_tests app_tests workers_tests
 
+# The fuzz targets are built too (in build-fuzz, with clang) for the test run
+# to replay their corpora.
 test: package sanitizers
+	@scripts/fuzz.sh build >/dev/null
 	@scripts/test.sh $(BUILD_DIR) $(ASAN_DIR) $(TSAN_DIR)
+
+# Each fuzz target for FUZZ_SECONDS (default 600), one after another.
+fuzz: setup
+	@scripts/fuzz.sh run
 
 bench: build
 	@scripts/bench.sh $(BUILD_DIR)
@@ -63,4 +70,4 @@ format:
 	@git ls-files '*.cpp' '*.hpp' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(TSAN_DIR) ui/dist
+	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(TSAN_DIR) build-fuzz ui/dist

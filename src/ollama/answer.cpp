@@ -1,18 +1,11 @@
 #include "ollama/answer.hpp"
 
+#include <utility>
+
+#include "ollama/answer_bodies.hpp"
+
 namespace nivra::ollama {
 namespace {
-
-// The JSON reader's description without its internal code and without the
-// text it last read, which comes from the server and may be anything.
-std::string parse_error_description(const nlohmann::json::parse_error& error) {
-    std::string_view text = error.what();
-    if (text.starts_with("[json.exception.")) {
-        text.remove_prefix(text.find("] ") + 2);
-    }
-    text = text.substr(0, text.find("; last read:"));
-    return std::string(text);
-}
 
 std::string size_text(std::size_t bytes) {
     if (bytes % (std::size_t{1} << 20) == 0) {
@@ -45,11 +38,11 @@ Result<Answer> fetch_json(const http::Request& request, const GatewaySettings& s
         return failure("Ollama request failed: the answer is larger than " +
                        size_text(settings.max_answer_bytes) + ".");
     }
-    try {
-        return Answer{.status = exchange->status, .body = nlohmann::json::parse(body)};
-    } catch (const nlohmann::json::parse_error& error) {
-        return failure("Unexpected answer from Ollama: " + parse_error_description(error));
+    auto parsed = parse_answer(body);
+    if (!parsed) {
+        return failure(std::move(parsed.error()));
     }
+    return Answer{.status = exchange->status, .body = std::move(*parsed)};
 }
 
 }  // namespace nivra::ollama

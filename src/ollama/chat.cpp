@@ -1,8 +1,7 @@
 #include "ollama/answer.hpp"
+#include "ollama/answer_bodies.hpp"
 #include "ollama/endpoint.hpp"
 #include "ollama/gateway.hpp"
-#include "ollama/json_member.hpp"
-#include "ollama/status_text.hpp"
 
 namespace nivra::ollama {
 namespace {
@@ -30,10 +29,6 @@ nlohmann::json chat_body(std::string_view model, const std::vector<ChatMessage>&
     return body;
 }
 
-std::string error_detail(const nlohmann::json& body) {
-    return string_member(body, "error").value_or("unknown error");
-}
-
 }  // namespace
 
 Result<std::string> Gateway::chat(std::string_view endpoint, std::string_view model,
@@ -51,21 +46,7 @@ Result<std::string> Gateway::chat(std::string_view endpoint, std::string_view mo
     if (!answer) {
         return failure(answer.error());
     }
-
-    if (answer->status < 200 || answer->status > 299) {
-        if (answer->status == 404) {
-            return failure("The model \"" + std::string(model) +
-                           "\" is not installed in Ollama. Download it in Nivra → Privacy. (" +
-                           error_detail(answer->body) + ")");
-        }
-        return failure("Ollama error " + status_text(answer->status) + ": " +
-                       error_detail(answer->body));
-    }
-    const auto message = answer->body.find("message");
-    if (message == answer->body.end()) {
-        return std::string();
-    }
-    return string_member(*message, "content").value_or("");
+    return read_chat_answer(answer->status, answer->body, model);
 }
 
 }  // namespace nivra::ollama

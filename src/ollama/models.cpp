@@ -1,7 +1,7 @@
 #include "ollama/answer.hpp"
+#include "ollama/answer_bodies.hpp"
 #include "ollama/endpoint.hpp"
 #include "ollama/gateway.hpp"
-#include "ollama/json_member.hpp"
 
 namespace nivra::ollama {
 
@@ -18,17 +18,7 @@ Result<std::vector<InstalledModel>> Gateway::models(std::string_view endpoint) c
     if (!answer) {
         return failure(answer.error());
     }
-
-    std::vector<InstalledModel> installed;
-    const auto list = answer->body.find("models");
-    if (list == answer->body.end() || !list->is_array()) {
-        return installed;
-    }
-    for (const auto& entry : *list) {
-        installed.push_back({.name = string_member(entry, "name").value_or(""),
-                             .size = count_member(entry, "size").value_or(0)});
-    }
-    return installed;
+    return read_models(answer->body);
 }
 
 }  // namespace nivra::ollama
