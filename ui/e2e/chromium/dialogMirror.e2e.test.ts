@@ -5,7 +5,7 @@
 import { writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
+import { describe, expect, it } from 'vitest';
 import { isolateDirection } from '../../common/bidi';
 import type { AppData } from '../../document/types';
 import { redactionLine } from '../../dialogs/screen/screenLogic';
@@ -23,7 +23,8 @@ import {
   WHATSAPP_EXPORT,
 } from '../dialogMirrorCase';
 import { FakeOllama } from '../fake-ollama';
-import { ChromiumApp, type OpenedApp } from './app';
+import type { ChromiumApp, OpenedApp } from './app';
+import { useBrowserWithModel } from './browserWithModel';
 import { DialogMirrorPage } from './pages/DialogMirrorPage';
 
 async function openMirror(app: ChromiumApp, storedDocument: string) {
@@ -42,21 +43,11 @@ async function stored(opened: OpenedApp): Promise<AppData> {
 }
 
 describe('the Dialog Mirror in Chromium', () => {
-  let app: ChromiumApp;
-  let ollama: FakeOllama;
-  beforeAll(async () => {
-    app = await ChromiumApp.start();
-    ollama = await FakeOllama.start();
-  });
-  afterEach(async () => { await app.closePages(); });
-  afterAll(async () => {
-    await app.close();
-    await ollama.close();
-  });
+  const browser = useBrowserWithModel();
 
   it('previews a real WhatsApp and a real Telegram export chosen as files, as the import reads them', async () => {
     const de = textsFor('de');
-    const opened = await openMirror(app, documentWith('de'));
+    const opened = await openMirror(browser.app, documentWith('de'));
     const { mirror } = opened;
     for (const [path, title] of [[WHATSAPP_EXPORT, 'ios_de-date_2024_chat'], [TELEGRAM_EXPORT, 'result']] as const) {
       await mirror.chooseFile(path);
@@ -77,7 +68,7 @@ describe('the Dialog Mirror in Chromium', () => {
 
   it('refuses bad files with a clear line, stores nothing and stays usable', async () => {
     const en = textsFor('en');
-    const opened = await openMirror(app, documentWith('en'));
+    const opened = await openMirror(browser.app, documentWith('en'));
     const { mirror } = opened;
     const huge = join(tmpdir(), `nivra-huge-${String(process.pid)}.txt`);
     await writeFile(huge, Buffer.alloc(100 * 1024 * 1024, 'a'));
@@ -111,7 +102,7 @@ describe('the Dialog Mirror in Chromium', () => {
 
   it('analyses two parts with progress, opens evidence, adds a suggestion and deletes the dialog', async () => {
     const en = textsFor('en');
-    const opened = await openMirror(app, documentWith('en', { provider: 'ollama', ollamaEndpoint: ollama.endpoint, ollamaModel: 'llama3.2:3b' }));
+    const opened = await openMirror(browser.app, documentWith('en', { provider: 'ollama', ollamaEndpoint: browser.ollama.endpoint, ollamaModel: 'llama3.2:3b' }));
     const { mirror, page } = opened;
     await mirror.pasteField.fill(longDialogText());
     await mirror.titleField.fill('Evenings');
@@ -119,7 +110,7 @@ describe('the Dialog Mirror in Chromium', () => {
     await mirror.participantChoice.selectOption({ label: `${isolateDirection('Anna')} / Person A` });
     await mirror.focusButton('conflict').click();
     expect(await mirror.focusButton('conflict').getAttribute('aria-pressed')).toBe('false');
-    await ollama.scriptChats(twoPartScript(1500));
+    await browser.ollama.scriptChats(twoPartScript(1500));
     await mirror.analyseButton.click();
     await expect.poll(() => mirror.analyseButton.textContent()).toBe(en.dialogs.analyzingPart({ part: 1, total: 2 }));
     await expect.poll(() => mirror.analyseButton.textContent(), { timeout: 10_000 }).toBe(en.dialogs.analyzingPart({ part: 2, total: 2 }));
@@ -164,7 +155,7 @@ describe('the Dialog Mirror in Chromium', () => {
     const stopped = await FakeOllama.start();
     const endpoint = stopped.endpoint;
     await stopped.close();
-    const opened = await openMirror(app, documentWith('en', { provider: 'ollama', ollamaEndpoint: endpoint }));
+    const opened = await openMirror(browser.app, documentWith('en', { provider: 'ollama', ollamaEndpoint: endpoint }));
     const { mirror } = opened;
     await mirror.pasteField.fill('Anna: I am sorry\nBen: You never call\nAnna: Thanks, I need rest');
     await mirror.parseButton.click();
@@ -179,7 +170,7 @@ describe('the Dialog Mirror in Chromium', () => {
 
   it('shows a purged dialog from its report quotes alone', async () => {
     const ru = textsFor('ru');
-    const opened = await openMirror(app, purgedDocument('ru'));
+    const opened = await openMirror(browser.app, purgedDocument('ru'));
     const { mirror } = opened;
     const statsLine = `${ru.dialogs.statsPurged({ participants: 2, date: new Date('2026-02-03T10:00:00.000Z').toLocaleDateString('ru-RU') })} · ${ru.report.count({ count: 1 })}`;
     expect(await mirror.savedRow(0).locator('.stats-line').textContent()).toBe(statsLine);

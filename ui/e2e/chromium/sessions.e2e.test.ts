@@ -2,7 +2,7 @@
 // mode), with the placeholder provider and with the local model reached
 // directly over HTTP (our stand-in server).
 import type { Page } from 'playwright-core';
-import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
+import { describe, expect, it } from 'vitest';
 import { defaultAppData } from '../../document/defaults';
 import { builtInSessions } from '../../document/sessions';
 import type { AppData, SessionEntry } from '../../document/types';
@@ -13,7 +13,7 @@ import { localizeSession } from '../../sessions/localizedSession';
 import { buildRouteSummaryPrompt, routeSummaryInputs } from '../../sessions/routeSummary';
 import { buildSessionPrompt } from '../../sessions/sessionPrompt';
 import { FakeOllama } from '../fake-ollama';
-import { ChromiumApp } from './app';
+import { useBrowserWithModel } from './browserWithModel';
 import { SelfMapPage } from './pages/SelfMapPage';
 import { SessionsPage } from './pages/SessionsPage';
 
@@ -40,24 +40,14 @@ interface ChatBody {
 }
 
 describe('the sessions page in Chromium (browser mode)', () => {
-  let app: ChromiumApp;
-  let ollama: FakeOllama;
-  beforeAll(async () => {
-    app = await ChromiumApp.start();
-    ollama = await FakeOllama.start();
-  });
-  afterEach(async () => { await app.closePages(); });
-  afterAll(async () => {
-    await ollama.close();
-    await app.close();
-  });
+  const browser = useBrowserWithModel();
 
   it.each(['en', 'ru', 'de'] as const)(
     'in %s: writes a note, reflects offline, adds the suggestion, edits it on the Self Map, and the button reads "Add" again',
     async (language) => {
       const t = textsFor(language);
       const desires = t.sessions.definitions.desires;
-      const { frame, page, screenshot } = await app.open({ languages: [language], storedDocument: documentText(language) });
+      const { frame, page, screenshot } = await browser.app.open({ languages: [language], storedDocument: documentText(language) });
       const sessions = new SessionsPage(page);
       await frame.waitUntilShown();
       await frame.goTo('sessions');
@@ -118,7 +108,7 @@ describe('the sessions page in Chromium (browser mode)', () => {
       ],
     };
     await server.use({ name: 'normal', reply: JSON.stringify(answer) });
-    const { frame, page } = await app.open({ storedDocument: documentText('en', withOllama(server.endpoint)) });
+    const { frame, page } = await browser.app.open({ storedDocument: documentText('en', withOllama(server.endpoint)) });
     const sessions = new SessionsPage(page);
     await frame.waitUntilShown();
     await frame.goTo('sessions');
@@ -157,8 +147,8 @@ describe('the sessions page in Chromium (browser mode)', () => {
 
   it('stores a note of 1 MB and an answer of several megabytes as text, and the page keeps answering', async () => {
     const huge = `${'<i>lots</i> of words '.repeat(150_000)}<script>window.hacked = true</script>`;
-    await ollama.use({ name: 'normal', reply: JSON.stringify({ reflection: huge, selfMapItems: [] }) });
-    const { frame, page } = await app.open({ storedDocument: documentText('en', withOllama(ollama.endpoint)) });
+    await browser.ollama.use({ name: 'normal', reply: JSON.stringify({ reflection: huge, selfMapItems: [] }) });
+    const { frame, page } = await browser.app.open({ storedDocument: documentText('en', withOllama(browser.ollama.endpoint)) });
     const sessions = new SessionsPage(page);
     await frame.waitUntilShown();
     await frame.goTo('sessions');
@@ -178,12 +168,12 @@ describe('the sessions page in Chromium (browser mode)', () => {
     // Still answering: another session opens at once.
     await sessions.sessionButton('fears').click();
     expect(await sessions.detail.locator('h3').textContent()).toBe(textsFor('en').sessions.definitions.fears.title);
-    await ollama.use({ name: 'normal', reply: null });
+    await browser.ollama.use({ name: 'normal', reply: null });
   });
 
   it('stores a reflection that finishes after the user left the page in the session it was asked for', async () => {
-    await ollama.use({ name: 'slow', delayMs: 1500, reply: '{"reflection":"Late but here.","selfMapItems":[]}' });
-    const { frame, page } = await app.open({ storedDocument: documentText('en', withOllama(ollama.endpoint)) });
+    await browser.ollama.use({ name: 'slow', delayMs: 1500, reply: '{"reflection":"Late but here.","selfMapItems":[]}' });
+    const { frame, page } = await browser.app.open({ storedDocument: documentText('en', withOllama(browser.ollama.endpoint)) });
     const sessions = new SessionsPage(page);
     await frame.waitUntilShown();
     await frame.goTo('sessions');
@@ -198,14 +188,14 @@ describe('the sessions page in Chromium (browser mode)', () => {
     expect(await sessions.reflectionOf(sessions.note(0)).textContent()).toBe('Late but here.');
     const stored = await storedData(page);
     expect(stored.sessionEntries.map((entry) => [entry.sessionId, entry.content])).toEqual([['fears', 'A fear of the phone.']]);
-    await ollama.use({ name: 'normal', reply: null });
+    await browser.ollama.use({ name: 'normal', reply: null });
   });
 
   it('marks all seven sessions done, writes the offline summary, and writes it again with the local model', async () => {
     const note = (sessionId: string): SessionEntry => ({ id: `entry_${sessionId}`, sessionId, content: `Note of ${sessionId}`, createdAt: AT, updatedAt: AT });
     const withNotes = (data: AppData): AppData => ({ ...data, sessionEntries: data.sessions.map((session) => note(session.id)) });
     const t = textsFor('de');
-    const { frame, page, screenshot } = await app.open({ languages: ['de'], storedDocument: documentText('de', withNotes) });
+    const { frame, page, screenshot } = await browser.app.open({ languages: ['de'], storedDocument: documentText('de', withNotes) });
     const sessions = new SessionsPage(page);
     await frame.waitUntilShown();
     await frame.goTo('sessions');
@@ -242,20 +232,20 @@ describe('the sessions page in Chromium (browser mode)', () => {
     expect(await sessions.summaryCard.count()).toBe(0);
 
     // The same document with the local model chosen.
-    await ollama.use({ name: 'normal', reply: '  Eine behutsame Zusammenfassung.  ' });
-    const before = (await ollama.requests()).length;
-    const again = await app.open({ languages: ['de'], storedDocument: JSON.stringify(withOllama(ollama.endpoint)(offline)) });
+    await browser.ollama.use({ name: 'normal', reply: '  Eine behutsame Zusammenfassung.  ' });
+    const before = (await browser.ollama.requests()).length;
+    const again = await browser.app.open({ languages: ['de'], storedDocument: JSON.stringify(withOllama(browser.ollama.endpoint)(offline)) });
     const second = new SessionsPage(again.page);
     await again.frame.waitUntilShown();
     await again.frame.goTo('sessions');
     await second.summaryCard.getByRole('button', { name: t.sessions.summaryRewrite }).click();
     await expect.poll(() => second.summaryCard.locator('.summary-text').textContent()).toBe('Eine behutsame Zusammenfassung.');
     expect(await second.summaryCard.textContent()).toContain(t.report.sourceLlm);
-    const requests = (await ollama.requests()).slice(before);
+    const requests = (await browser.ollama.requests()).slice(before);
     const inputs = routeSummaryInputs(offline, t);
     expect(requests.map((request) => (JSON.parse(request.body) as ChatBody).messages)).toEqual([
       buildRouteSummaryPrompt(inputs.sessionNotes, inputs.selfMapLines, 'de'),
     ]);
-    await ollama.use({ name: 'normal', reply: null });
+    await browser.ollama.use({ name: 'normal', reply: null });
   });
 });
