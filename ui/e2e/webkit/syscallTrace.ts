@@ -34,8 +34,9 @@ export class SyscallTrace {
     const giveUp = Date.now() + timeoutMs;
     for (;;) {
       const lines = this.lines();
+      // strace pads a pid to five columns: "4242  +++ exited with 0 +++".
       const root = /^(\d+) /.exec(lines[0] ?? '')?.[1];
-      if (root !== undefined && lines.some((line) => line.startsWith(`${root} +++ `))) return;
+      if (root !== undefined && lines.some((line) => new RegExp(`^${root} +\\+\\+\\+ `).test(line))) return;
       if (Date.now() >= giveUp) throw new Error('Nivra did not exit');
       await new Promise((r) => setTimeout(r, 100));
     }
