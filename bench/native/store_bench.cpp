@@ -3,14 +3,20 @@
 // the same run and interleaved so both see the same disk.
 //
 //   nivra-store-bench WORK_DIR             the table
-//   nivra-store-bench WORK_DIR --saves     "bytes save_ms load_ms": medians of store
+//   nivra-store-bench WORK_DIR --saves [--keychain] [BYTES...]
+//                                          "bytes save_ms load_ms": medians of store
 //                                          saves and loads only, the baselines of
-//                                          the page benchmarks
+//                                          the page benchmarks, for the sizes given
+//                                          (by default 1 KB, 1, 10 and 50 MB);
+//                                          --keychain keeps the key in the session's
+//                                          keyring, as the app does, rather than in
+//                                          memory
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -21,6 +27,7 @@
 
 #include "store/encrypted_store.hpp"
 #include "store/key_encoding.hpp"
+#include "store/keychain_key_store.hpp"
 #include "support/memory_key_store.hpp"
 #include "timing.hpp"
 
@@ -94,23 +101,60 @@ struct Size {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const bool saves_only = argc == 3 && std::string_view(argv[2]) == "--saves";
+    const bool saves_only = argc >= 3 && std::string_view(argv[2]) == "--saves";
     if (argc != 2 && !saves_only) {
-        std::fprintf(stderr, "usage: nivra-store-bench WORK_DIR [--saves]\n");
+        std::fprintf(stderr,
+                     "usage: nivra-store-bench WORK_DIR [--saves [--keychain] [BYTES...]]\n");
         return 2;
     }
     const fs::path work = argv[1];
-    auto keyring = std::make_shared<nivra::store::MemoryKeyring>();
+    int first_size = 3;
+    const bool keychain = saves_only && argc > 3 && std::string_view(argv[3]) == "--keychain";
+    if (keychain) {
+        ++first_size;
+    }
     nivra::store::EncryptionKey key{};
     key.fill(0x42);
-    keyring->password = nivra::encode_hex(key);
-    nivra::store::EncryptedStore store(work / "store" / "nivra-data.bin",
-                                       std::make_unique<nivra::store::MemoryKeyStore>(keyring));
+    std::unique_ptr<nivra::store::KeyStore> keys;
+    if (keychain) {
+        // An item of its own, so that a Nivra running in the same session keeps its key.
+        keys = std::make_unique<nivra::store::KeychainKeyStore>("app.nivra.bench", "store-bench");
+        if (!keys->set(key)) {
+            std::fprintf(stderr, "the keyring refused the benchmark's key\n");
+            return 1;
+        }
+    } else {
+        auto keyring = std::make_shared<nivra::store::MemoryKeyring>();
+        keyring->password = nivra::encode_hex(key);
+        keys = std::make_unique<nivra::store::MemoryKeyStore>(keyring);
+    }
+    nivra::store::KeyStore* const bench_keys = keys.get();
+    nivra::store::EncryptedStore store(work / "store" / "nivra-data.bin", std::move(keys));
+    // Whatever happens below, the benchmark's key does not stay in the keyring
+    // (declared after the store, so it runs while the store still lives).
+    const std::unique_ptr<nivra::store::KeyStore, void (*)(nivra::store::KeyStore*)> forget_key(
+        keychain ? bench_keys : nullptr,
+        [](nivra::store::KeyStore* keys) { (void)keys->remove(); });
     const fs::path plain_file = work / "plain" / "nivra-data.bin";
     fs::create_directories(plain_file.parent_path());
 
-    const Size sizes[] = {
+    std::vector<Size> sizes = {
         {"1 KB", 1024, 41}, {"1 MB", 1 << 20, 15}, {"10 MB", 10 << 20, 7}, {"50 MB", 50 << 20, 5}};
+    if (saves_only && argc > first_size) {
+        // The exact sizes of the page benchmark's documents, so that both save the same bytes.
+        sizes.clear();
+        for (int arg = first_size; arg < argc; ++arg) {
+            const std::string_view text(argv[arg]);
+            std::size_t bytes = 0;
+            const auto [end, error] =
+                std::from_chars(text.data(), text.data() + text.size(), bytes);
+            if (error != std::errc() || end != text.data() + text.size() || bytes < 2) {
+                std::fprintf(stderr, "not a size in bytes: %s\n", argv[arg]);
+                return 2;
+            }
+            sizes.push_back({"", bytes, bytes >= (std::size_t{5} << 20) ? 7 : 15});
+        }
+    }
     if (!saves_only) {
         std::printf("%-6s %12s %12s %7s %12s %12s %7s %12s %7s\n", "size", "store save",
                     "plain write", "ratio", "store load", "plain read", "ratio", "+dir sync",

@@ -2,7 +2,8 @@
 // like a long-used one (most of it in stored dialogs), through the page's own
 // keeper and storage backend:
 // - autosave after editing one Self Map item, end to end, against the store's
-//   own save of a file of that size (measured natively in the same run);
+//   own save of a file of exactly that size, its key in the session's keyring
+//   as in the app (measured natively in the same run);
 // - the page's main-thread time of that autosave (diff, serialising the
 //   changed member, handing the body to fetch);
 // - a whole save (a new dialog of the document's size) against the page's
@@ -16,7 +17,7 @@ import { nativeStoreTimes } from './nativeStore';
 const sizes: [label: string, bytes: number, runs: number][] = [
   ['1 MB', 1 << 20, 9],
   ['10 MB', 10 << 20, 7],
-  ['50 MB', 50 << 20, 3],
+  ['50 MB', 50 << 20, 5],
 ];
 
 const measureInPage = `
@@ -36,27 +37,32 @@ const measureInPage = `
     await settle();
     await keeper.flush();
     const edit = [], page = [], whole = [], stringify = [], load = [], parse = [];
+    // One kind of save after another: the garbage a whole save or a load
+    // leaves (a document's worth) would otherwise be collected during the
+    // next edit's save and billed to it.
     for (let run = 0; run < runs; run++) {
       keeper.setData((d) => ({ ...d, selfMap: { ...d.selfMap, updatedAt: new Date().toISOString(),
         items: d.selfMap.items.map((item, i) => i === 0 ? { ...item, text: item.text + ' ·' + run } : item) } }));
       await settle();
-      let start = performance.now();
+      const start = performance.now();
       await keeper.flush();
       edit.push(performance.now() - start);
       page.push(window.__handedOver - start);
-
+    }
+    for (let run = 0; run < runs; run++) {
       // A whole save's worth: the document's dialogs replaced by new ones.
       keeper.setData((d) => ({ ...d, dialogs: JSON.parse(JSON.stringify(d.dialogs)) }));
       await settle();
-      start = performance.now();
+      let start = performance.now();
       await keeper.flush();
       whole.push(performance.now() - start);
       start = performance.now();
       JSON.stringify(keeper.state.data);
       stringify.push(performance.now() - start);
-
+    }
+    for (let run = 0; run < runs; run++) {
       await settle();
-      start = performance.now();
+      const start = performance.now();
       const loaded = await window.__nivraHost.invoke('load_data', {});
       const parseStart = performance.now();
       JSON.parse(loaded);
@@ -64,12 +70,13 @@ const measureInPage = `
       load.push(performance.now() - start);
     }
     const state = keeper.state;
-    return { length: JSON.stringify(state.data).length, saveError: state.saveError ?? null, edit: median(edit), page: median(page),
+    // What the store writes: the document's text as UTF-8.
+    return { bytes: new TextEncoder().encode(JSON.stringify(state.data)).length, saveError: state.saveError ?? null, edit: median(edit), page: median(page),
       whole: median(whole), stringify: median(stringify), load: median(load), parse: median(parse) };
   })().then(done, (error) => done({ error: String(error) }));`;
 
 interface Measured {
-  length: number; saveError: string | null; edit: number; page: number; whole: number;
+  bytes: number; saveError: string | null; edit: number; page: number; whole: number;
   stringify: number; load: number; parse: number; error?: string;
 }
 
@@ -77,32 +84,40 @@ const ms = (value: number) => `${value.toFixed(1).padStart(7)} ms`;
 const ratio = (value: number) => `${value.toFixed(2).padStart(5)}x`;
 
 it('measures the autosave from the page', async () => {
-  const session = await NivraSession.start();
   const rows = [
-    'size    store save | one edit  ratio   page main | whole save ratio | load + parse ratio',
+    'size    UTF-8     store save | one edit  ratio   page main | whole save ratio | load + parse ratio',
   ];
-  try {
-    await session.waitFor('.app-shell');
-    await session.setScriptTimeout(600_000);
-    const results: [string, number, Measured][] = [];
-    for (const [label, bytes, runs] of sizes) {
+  const results: [string, number, Measured][] = [];
+  for (const [label, bytes, runs] of sizes) {
+    // A window of its own for each size, as a person has one document: the
+    // garbage of a smaller one would otherwise be collected during the saves
+    // of the next.
+    const session = await NivraSession.start();
+    try {
+      await session.waitFor('.app-shell');
+      await session.setScriptTimeout(600_000);
       const text = JSON.stringify(makeDocument(bytes, new Date()));
       results.push([label, bytes, (await session.executeAsync(measureInPage, text, runs)) as Measured]);
+    } finally {
+      await session.close();
     }
-    const store = nativeStoreTimes();
-    for (const [label, bytes, m] of results) {
-      if (m.error !== undefined) throw new Error(`${label}: ${m.error}`);
-      if (m.saveError !== null) throw new Error(`${label}: ${m.saveError}`);
-      const { save = Number.NaN, load = Number.NaN } = store.get(bytes) ?? {};
-      rows.push(`${label.padEnd(6)} ${ms(save)} | ${ms(m.edit)} ${ratio(m.edit / save)} ${ms(m.page)} | ` +
-        `${ms(m.whole)} ${ratio(m.whole / (m.stringify + save))} | ${ms(m.load)} ${ratio(m.load / (load + m.parse))}`);
-    }
-    rows.push('(medians; one edit = one Self Map item changed, end to end, ratio against the store save, goal <= 1.5x; ' +
-      'page main = page main-thread time of it, goal <= 16 ms at 10 MB; whole save = all dialogs new, ratio against ' +
-      'JSON.stringify + store save, goal <= 1.5x; load + parse = load_data + JSON.parse against the store load + ' +
-      'JSON.parse, goal <= 1.5x; store figures are for files of exactly the size named, the documents are slightly larger)');
-  } finally {
-    await session.close();
   }
+  for (const [label, , m] of results) {
+    if (m.error !== undefined) throw new Error(`${label}: ${m.error}`);
+    if (m.saveError !== null) throw new Error(`${label}: ${m.saveError}`);
+  }
+  // The baseline saves and loads exactly as many bytes as each document
+  // has, with its key in the keyring as the app keeps it.
+  const store = nativeStoreTimes(results.map(([, , m]) => m.bytes), { keychain: true });
+  for (const [label, , m] of results) {
+    const { save = Number.NaN, load = Number.NaN } = store.get(m.bytes) ?? {};
+    const size = `${(m.bytes / (1 << 20)).toFixed(1)} MB`;
+    rows.push(`${label.padEnd(6)} ${size.padStart(8)} ${ms(save)} | ${ms(m.edit)} ${ratio(m.edit / save)} ${ms(m.page)} | ` +
+      `${ms(m.whole)} ${ratio(m.whole / (m.stringify + save))} | ${ms(m.load)} ${ratio(m.load / (load + m.parse))}`);
+  }
+  rows.push('(medians; one edit = one Self Map item changed, end to end, ratio against the store save, goal <= 1.5x; ' +
+    'page main = page main-thread time of it, goal <= 16 ms at 10 MB; whole save = all dialogs new, ratio against ' +
+    'JSON.stringify + store save, goal <= 1.5x; load + parse = load_data + JSON.parse against the store load + ' +
+    'JSON.parse, goal <= 1.5x; UTF-8 = the document\'s size as stored, which the store figures are for; the store reads its key from the keyring, as in the app)');
   console.log(rows.join('\n'));
 });

@@ -84,6 +84,20 @@ describe('the data file through the window', () => {
     expect(await second.invoke('load_data', {})).toEqual({ ok: true, value: pageDocument });
   });
 
+  it('hands back exactly the text it stored', async () => {
+    const session = await openEmpty();
+    const texts = [
+      // A leading byte order mark is part of the text, not a hint to drop.
+      `\uFEFF${document}`,
+      '{"astral":"𝄞🌱","escaped":"\\u0000\\ud83c","bidi":"\u202Eabc","cjk":"日本語"}',
+      JSON.stringify({ long: 'Ж'.repeat(300_000) }),
+    ];
+    for (const text of texts) {
+      expect(await session.invoke('save_data', { json: text })).toEqual({ ok: true, value: null });
+      expect(await session.invoke('load_data', {})).toEqual({ ok: true, value: text });
+    }
+  });
+
   it('rejects save_data without a text json and writes nothing', async () => {
     const session = await openEmpty();
     expect(await session.invoke('save_data', {})).toEqual({
