@@ -167,6 +167,9 @@ function expectNoStrayDialogs(questions: readonly string[]): void {
 /** The window as the user sees it; pages this long are too slow to capture whole. */
 async function screenshot(page: Page, name: string): Promise<void> {
   await mkdir(SCREENSHOT_DIR, { recursive: true });
+  // Cards just scrolled into view are laid out and painted in the next frames
+  // (content-visibility: auto), after which the picture shows their text.
+  await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
   await page.screenshot({ path: join(SCREENSHOT_DIR, `${name}.png`) });
 }
 
