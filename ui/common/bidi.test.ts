@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { isolateDirection } from './bidi';
+import { isolateDirection, isolateUnlessAscii } from './bidi';
 
 const FSI = '\u2068';
 const PDI = '\u2069';
@@ -14,5 +14,16 @@ describe('isolateDirection', () => {
     ['a stray closing mark', `${PDI}x`, `${FSI}${PDI}x${PDI}`],
   ])('closes %s with the isolate around it', (_name, text, isolated) => {
     expect(isolateDirection(text)).toBe(isolated);
+  });
+});
+
+describe('isolateUnlessAscii', () => {
+  it.each([
+    ['a model tag', 'ministral-3:8b', 'ministral-3:8b'],
+    ['an override', 'llama\u202E3', `${FSI}llama\u202E3${PDI}`],
+    ['right-to-left letters', 'נמר:7b', `${FSI}נמר:7b${PDI}`],
+    ['a line break', 'a\nb', `${FSI}a\nb${PDI}`],
+  ])('leaves %s as it can show it', (_name, text, shown) => {
+    expect(isolateUnlessAscii(text)).toBe(shown);
   });
 });

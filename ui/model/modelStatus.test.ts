@@ -110,6 +110,16 @@ describe('model status view', () => {
     expect(view(status, desktop)).toEqual({ checkLabel: 'Check model', checkDisabled: false, ...expected });
   });
 
+  it('keeps a tag that carries direction marks from turning the rest of each line around', () => {
+    const tag = 'nemo\u202E:7b';
+    const named = `\u2068${tag}\u2069`;
+    expect(view({ kind: 'missing' }, true, tag)).toMatchObject({
+      downloadLabel: `Download ${named}`,
+      line: { text: `Ollama is running, but ${named} is not installed yet.` },
+    });
+    expect(view({ kind: 'pulling' }, true, tag).progress?.label).toBe(`Downloading ${named}`);
+  });
+
   it.each<[string, PullProgress | undefined, number | undefined, string]>([
     ['before any progress', undefined, undefined, 'Starting download…'],
     ['a step without sizes', progress('pulling manifest', null, null), undefined, 'pulling manifest'],

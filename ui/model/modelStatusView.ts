@@ -1,6 +1,7 @@
 // What the model status block shows for a status: pure, so the block itself
 // only draws it.
 
+import { isolateUnlessAscii } from '../common/bidi';
 import type { TextTable } from '../i18n/languages';
 import { pullPercent } from './catalog';
 import { isBusy, type ModelStatus } from './modelStatus';
@@ -64,13 +65,16 @@ function downloadProgress(status: ModelStatus, { model, texts }: ModelStatusCont
 }
 
 export function modelStatusView(status: ModelStatus, context: ModelStatusContext): ModelStatusView {
-  const { model, desktop, texts } = context;
-  const line = statusLine(status, context);
-  const progress = downloadProgress(status, context);
+  const { model, texts, desktop } = context;
+  // The tag is typed by the person or restored from a backup; inside a line
+  // of the app's own words it must not turn them around.
+  const named = { ...context, model: isolateUnlessAscii(model) };
+  const line = statusLine(status, named);
+  const progress = downloadProgress(status, named);
   return {
     checkLabel: status.kind === 'checking' ? texts.checking : texts.check,
     checkDisabled: isBusy(status) || model.trim() === '',
-    ...(status.kind === 'missing' && desktop && { downloadLabel: texts.download({ model }) }),
+    ...(status.kind === 'missing' && desktop && { downloadLabel: texts.download({ model: named.model }) }),
     ...(line && { line }),
     ...(progress && { progress }),
   };
