@@ -35,7 +35,7 @@ class Audit {
   }
 }
 
-describe.each(['en', 'ru'] as const)('accessibility of every screen in Chromium (%s)', (language) => {
+describe.each(['en', 'ru', 'de'] as const)('accessibility of every screen in Chromium (%s)', (language) => {
   const t = textsFor(language);
   let app: ChromiumApp;
   beforeAll(async () => { app = await ChromiumApp.start(); });
