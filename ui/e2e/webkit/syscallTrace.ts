@@ -36,7 +36,8 @@ export class SyscallTrace {
       const lines = this.lines();
       // strace pads a pid to five columns: "4242  +++ exited with 0 +++".
       const root = /^(\d+) /.exec(lines[0] ?? '')?.[1];
-      if (root !== undefined && lines.some((line) => new RegExp(`^${root} +\\+\\+\\+ `).test(line))) return;
+      const exited = root === undefined ? undefined : new RegExp(`^${root} +\\+\\+\\+ `);
+      if (exited && lines.some((line) => exited.test(line))) return;
       if (Date.now() >= giveUp) throw new Error('Nivra did not exit');
       await new Promise((r) => setTimeout(r, 100));
     }
