@@ -37,7 +37,8 @@ std::vector<Command> host_commands(StorageHandlers storage, OllamaHandlers ollam
                             if (!document) {
                                 return failure(document.error());
                             }
-                            return *document ? json(**document) : json(nullptr);
+                            // Moved, not copied: the text may be tens of megabytes.
+                            return *document ? json(std::move(**document)) : json(nullptr);
                         }});
     commands.push_back({"save_data",
                         {{"json", ArgType::Text}},

@@ -136,7 +136,7 @@ std::expected<std::string_view, SpliceError> SavedDocument::splice(const ChangeS
     std::unordered_map<std::string_view, const Member*> kept;
     kept.reserve(members_.size());
     for (const auto& member : members_) {
-        kept.emplace(member.key.in(text_), &member);
+        kept.emplace(member.key.in(text_.view()), &member);
     }
 
     // The parts of the new text, in order, and its size.
@@ -152,7 +152,7 @@ std::expected<std::string_view, SpliceError> SavedDocument::splice(const ChangeS
         if (const auto fresh = sent.find(name); fresh != sent.end()) {
             value = fresh->second;
         } else if (const auto old = kept.find(name); old != kept.end()) {
-            value = old->second->value.in(text_);
+            value = old->second->value.in(text_.view());
         } else {
             return bad(texts::save_refused("the member " + std::string(name) +
                                            " is neither sent nor in the saved document"));
@@ -162,29 +162,29 @@ std::expected<std::string_view, SpliceError> SavedDocument::splice(const ChangeS
     }
 
     spliced_.clear();
-    spliced_.reserve(size);
+    spliced_.reserve_more(size);
     spliced_members_.clear();
-    spliced_.push_back('{');
+    spliced_.append("{");
     for (const auto& part : parts) {
         if (spliced_.size() > 1) {
-            spliced_.push_back(',');
+            spliced_.append(",");
         }
         Member member;
         member.key.begin = spliced_.size();
         spliced_.append(part.key);
         member.key.end = spliced_.size();
-        spliced_.push_back(':');
+        spliced_.append(":");
         member.value.begin = spliced_.size();
         spliced_.append(part.value);
         member.value.end = spliced_.size();
         spliced_members_.push_back(member);
     }
-    spliced_.push_back('}');
-    return std::string_view(spliced_);
+    spliced_.append("}");
+    return spliced_.view();
 }
 
 std::uint64_t SavedDocument::commit() {
-    std::swap(text_, spliced_);
+    swap(text_, spliced_);
     std::swap(members_, spliced_members_);
     has_base_ = true;
     return ++generation_;

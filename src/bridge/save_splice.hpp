@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bridge/json_spans.hpp"
+#include "bridge/text_buffer.hpp"
 #include "common/result.hpp"
 
 namespace nivra::bridge {
@@ -70,14 +71,14 @@ class SavedDocument {
         Span value;
     };
 
-    std::string text_;
+    TextBuffer text_;
     std::vector<Member> members_;
     bool has_base_ = false;
     std::uint64_t generation_ = 0;
 
     // Reused across saves: large documents would otherwise fault in fresh
     // memory every time.
-    std::string spliced_;
+    TextBuffer spliced_;
     std::vector<Member> spliced_members_;
 };
 

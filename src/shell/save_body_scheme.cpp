@@ -7,44 +7,16 @@
 #include <utility>
 
 #include "bridge/save_bodies.hpp"
+#include "bridge/text_buffer.hpp"
 #include "common/glib_ptr.hpp"
 
 namespace nivra::shell {
 
 namespace {
 
-// Reads ask for at least this much room; the buffer doubles as needed and
+// Reads ask for at least this much room; the buffer grows as needed and
 // keeps its size for the next save.
 constexpr std::size_t read_chunk = std::size_t{1} << 20U;
-
-// Grows without clearing what it adds: a large save would otherwise touch
-// every byte twice.
-class Buffer {
-  public:
-    [[nodiscard]] char* end() { return data_.get() + size_; }
-    [[nodiscard]] std::size_t room() const { return capacity_ - size_; }
-    [[nodiscard]] std::string_view view() const { return {data_.get(), size_}; }
-    void grow_by(std::size_t count) { size_ += count; }
-    void clear() { size_ = 0; }
-
-    void make_room(std::size_t wanted) {
-        if (room() >= wanted) {
-            return;
-        }
-        const std::size_t capacity = std::max(capacity_ * 2, size_ + wanted);
-        auto data = std::make_unique_for_overwrite<char[]>(capacity);
-        if (size_ > 0) {
-            std::memcpy(data.get(), data_.get(), size_);
-        }
-        data_ = std::move(data);
-        capacity_ = capacity;
-    }
-
-  private:
-    std::unique_ptr<char[]> data_;
-    std::size_t size_ = 0;
-    std::size_t capacity_ = 0;
-};
 
 std::string header(WebKitURISchemeRequest* request, std::string_view name) {
     auto* headers = webkit_uri_scheme_request_get_http_headers(request);
@@ -78,7 +50,7 @@ struct SaveBodyScheme::Queue : std::enable_shared_from_this<Queue> {
     std::string origin;  // e.g. "nivra://localhost/"
     std::deque<GObjectPtr<WebKitURISchemeRequest>> waiting;
     GObjectPtr<GInputStream> body;
-    Buffer buffer;
+    bridge::TextBuffer buffer;
     bool reading = false;
     bool closed = false;
 
@@ -123,7 +95,7 @@ struct SaveBodyScheme::Queue : std::enable_shared_from_this<Queue> {
     }
 
     void read() {
-        buffer.make_room(read_chunk);
+        buffer.reserve_more(read_chunk);
         // The callback keeps the queue alive until it has run.
         auto* keep = new std::shared_ptr<Queue>(shared_from_this());
         g_input_stream_read_async(
