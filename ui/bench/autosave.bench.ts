@@ -14,14 +14,17 @@ import { NivraSession } from '../e2e/webkit/webdriver';
 import { makeDocument } from './makeDocument';
 import { nativeStoreTimes } from './nativeStore';
 
-const sizes: [label: string, bytes: number, runs: number][] = [
-  ['1 MB', 1 << 20, 9],
-  ['10 MB', 10 << 20, 7],
-  ['50 MB', 50 << 20, 5],
+// Edits are cheap to repeat, and their first few after a large change pay
+// for the script engine's collection of that change's garbage; enough of them
+// show what a person typing on meets, and the slowest is printed too.
+const sizes: [label: string, bytes: number, edits: number, runs: number][] = [
+  ['1 MB', 1 << 20, 15, 9],
+  ['10 MB', 10 << 20, 15, 7],
+  ['50 MB', 50 << 20, 9, 5],
 ];
 
 const measureInPage = `
-  const [text, runs, done] = arguments;
+  const [text, edits, runs, done] = arguments;
   const keeper = window.__nivraKeeper;
   const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
   // When the page handed its last save body to fetch.
@@ -40,7 +43,7 @@ const measureInPage = `
     // One kind of save after another: the garbage a whole save or a load
     // leaves (a document's worth) would otherwise be collected during the
     // next edit's save and billed to it.
-    for (let run = 0; run < runs; run++) {
+    for (let run = 0; run < edits; run++) {
       keeper.setData((d) => ({ ...d, selfMap: { ...d.selfMap, updatedAt: new Date().toISOString(),
         items: d.selfMap.items.map((item, i) => i === 0 ? { ...item, text: item.text + ' ·' + run } : item) } }));
       await settle();
@@ -53,10 +56,15 @@ const measureInPage = `
       // A whole save's worth: the document's dialogs replaced by new ones.
       keeper.setData((d) => ({ ...d, dialogs: JSON.parse(JSON.stringify(d.dialogs)) }));
       await settle();
-      let start = performance.now();
+      const start = performance.now();
       await keeper.flush();
       whole.push(performance.now() - start);
-      start = performance.now();
+    }
+    // The baseline's serialisation in the same quiet state as a save starts
+    // in, not straight after one, when its garbage is being collected.
+    for (let run = 0; run < runs; run++) {
+      await settle();
+      const start = performance.now();
       JSON.stringify(keeper.state.data);
       stringify.push(performance.now() - start);
     }
@@ -71,12 +79,12 @@ const measureInPage = `
     }
     const state = keeper.state;
     // What the store writes: the document's text as UTF-8.
-    return { bytes: new TextEncoder().encode(JSON.stringify(state.data)).length, saveError: state.saveError ?? null, edit: median(edit), page: median(page),
+    return { bytes: new TextEncoder().encode(JSON.stringify(state.data)).length, saveError: state.saveError ?? null, edit: median(edit), slowestEdit: Math.max(...edit), page: median(page),
       whole: median(whole), stringify: median(stringify), load: median(load), parse: median(parse) };
   })().then(done, (error) => done({ error: String(error) }));`;
 
 interface Measured {
-  bytes: number; saveError: string | null; edit: number; page: number; whole: number;
+  bytes: number; saveError: string | null; edit: number; slowestEdit: number; page: number; whole: number;
   stringify: number; load: number; parse: number; error?: string;
 }
 
@@ -85,10 +93,10 @@ const ratio = (value: number) => `${value.toFixed(2).padStart(5)}x`;
 
 it('measures the autosave from the page', async () => {
   const rows = [
-    'size    UTF-8     store save | one edit  ratio   page main | whole save ratio | load + parse ratio',
+    'size    UTF-8     store save | one edit  ratio  (slowest)   page main | whole save ratio | load + parse ratio',
   ];
   const results: [string, number, Measured][] = [];
-  for (const [label, bytes, runs] of sizes) {
+  for (const [label, bytes, edits, runs] of sizes) {
     // A window of its own for each size, as a person has one document: the
     // garbage of a smaller one would otherwise be collected during the saves
     // of the next.
@@ -97,7 +105,7 @@ it('measures the autosave from the page', async () => {
       await session.waitFor('.app-shell');
       await session.setScriptTimeout(600_000);
       const text = JSON.stringify(makeDocument(bytes, new Date()));
-      results.push([label, bytes, (await session.executeAsync(measureInPage, text, runs)) as Measured]);
+      results.push([label, bytes, (await session.executeAsync(measureInPage, text, edits, runs)) as Measured]);
     } finally {
       await session.close();
     }
@@ -112,10 +120,10 @@ it('measures the autosave from the page', async () => {
   for (const [label, , m] of results) {
     const { save = Number.NaN, load = Number.NaN } = store.get(m.bytes) ?? {};
     const size = `${(m.bytes / (1 << 20)).toFixed(1)} MB`;
-    rows.push(`${label.padEnd(6)} ${size.padStart(8)} ${ms(save)} | ${ms(m.edit)} ${ratio(m.edit / save)} ${ms(m.page)} | ` +
+    rows.push(`${label.padEnd(6)} ${size.padStart(8)} ${ms(save)} | ${ms(m.edit)} ${ratio(m.edit / save)} (${ms(m.slowestEdit)}) ${ms(m.page)} | ` +
       `${ms(m.whole)} ${ratio(m.whole / (m.stringify + save))} | ${ms(m.load)} ${ratio(m.load / (load + m.parse))}`);
   }
-  rows.push('(medians; one edit = one Self Map item changed, end to end, ratio against the store save, goal <= 1.5x; ' +
+  rows.push('(medians; one edit = one Self Map item changed, end to end, ratio against the store save, goal <= 1.5x, and its slowest run; ' +
     'page main = page main-thread time of it, goal <= 16 ms at 10 MB; whole save = all dialogs new, ratio against ' +
     'JSON.stringify + store save, goal <= 1.5x; load + parse = load_data + JSON.parse against the store load + ' +
     'JSON.parse, goal <= 1.5x; UTF-8 = the document\'s size as stored, which the store figures are for; the store reads its key from the keyring, as in the app)');
