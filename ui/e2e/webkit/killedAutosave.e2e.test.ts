@@ -2,7 +2,7 @@
 // data. After every kill the file on disk must be whole and hold a document
 // the page saved, no older than the last save the page saw succeed; the next
 // start must open exactly that document.
-import { existsSync, mkdtempSync, rmSync } from 'node:fs';
+import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, describe, expect, it } from 'vitest';
@@ -14,6 +14,20 @@ const rounds = Number(process.env.NIVRA_KILL_ROUNDS ?? 100);
 const AT = '2026-05-01T10:00:00.000Z';
 // Large enough that a save takes a while to write, so kills land inside saves.
 const padding = 'x'.repeat(64 * 1024);
+// A Self Map of about 1 MB that stays the same through a round: the page
+// ships only the changed note, while the host writes the whole file, so most
+// of each save cycle is the write that a kill should interrupt.
+const selfMapItems = 2000;
+
+function selfMap(items: number, at: string) {
+  return {
+    items: Array.from({ length: items }, (_, i) => ({
+      id: `item_00000000-0000-4000-8000-${i.toString(16).padStart(12, '0')}`, category: 'value',
+      text: `value ${String(i)} ${'y'.repeat(400)}`, userEdited: false, createdAt: at, updatedAt: at,
+    })),
+    updatedAt: at,
+  };
+}
 
 function entry(round: number, save: number) {
   return { id: 'entry_00000000-0000-4000-8000-000000000000', sessionId: 'desires', content: `round ${String(round)} save ${String(save)} ${padding}`, createdAt: AT, updatedAt: AT };
@@ -21,20 +35,20 @@ function entry(round: number, save: number) {
 
 /** The document the page holds after save `save` of `round`, as its text. */
 function documentAfter(base: string, round: number, save: number): string {
-  return JSON.stringify({ ...(JSON.parse(base) as object), sessionEntries: [entry(round, save)] });
+  return JSON.stringify({ ...(JSON.parse(base) as object), sessionEntries: [entry(round, save)], selfMap: selfMap(selfMapItems, AT) });
 }
 
 // Runs in the page: saves one changed document after another through the
 // keeper, as fast as they complete, and counts the saves that succeeded.
 const saveForeverInPage = `
-  const [round, padding, at] = arguments;
+  const [round, padding, at, selfMap] = arguments;
   const keeper = window.__nivraKeeper;
   window.__confirmed = 0;
   const entry = (save) => ({ id: 'entry_00000000-0000-4000-8000-000000000000', sessionId: 'desires',
     content: 'round ' + round + ' save ' + save + ' ' + padding, createdAt: at, updatedAt: at });
   (async () => {
     for (let save = 1; ; save += 1) {
-      keeper.setData((d) => ({ ...d, sessionEntries: [entry(save)] }));
+      keeper.setData((d) => ({ ...d, sessionEntries: [entry(save)], selfMap: save === 1 ? selfMap : d.selfMap }));
       await keeper.flush();
       if (keeper.state.saveError !== undefined) { window.__saveFailed = keeper.state.saveError; return; }
       window.__confirmed = save;
@@ -56,6 +70,31 @@ async function until<T>(probe: () => Promise<T | undefined>, what: string, timeo
   }
 }
 
+/**
+ * Whether every thread of the process has ended. Its open files, and with
+ * them the data-folder lock, go only with its last thread: after SIGKILL the
+ * main thread can be a zombie while a thread that was writing is still inside
+ * the kernel.
+ */
+function hasExited(pid: number): boolean {
+  let threads: string[];
+  try {
+    threads = readdirSync(`/proc/${String(pid)}/task`);
+  } catch {
+    return true;
+  }
+  return threads.every((thread) => {
+    try {
+      // "tid (comm) state …"; comm may hold spaces and parentheses.
+      const stat = readFileSync(`/proc/${String(pid)}/task/${thread}/stat`, 'utf8');
+      const state = stat.charAt(stat.lastIndexOf(')') + 2);
+      return state === 'Z' || state === 'X';
+    } catch {
+      return true;
+    }
+  });
+}
+
 /** Starts, saves and kills Nivra once per round, on one data home; returns how many kills left a temporary file. */
 async function killRounds(dataHome: string, rounds: number[], onDisk: { text?: string }): Promise<number> {
   const dataFile = dataFileIn(dataHome);
@@ -67,13 +106,17 @@ async function killRounds(dataHome: string, rounds: number[], onDisk: { text?: s
       const base = String(await session.execute(pageDocument));
       if (onDisk.text !== undefined) expect(base === onDisk.text, `the start before round ${String(round)} opens the file`).toBe(true);
 
-      await session.execute(saveForeverInPage, round, padding, AT);
+      await session.execute(saveForeverInPage, round, padding, AT, selfMap(selfMapItems, AT));
       await until(async () => ((await session.execute('return window.__confirmed;')) as number) > 0 || undefined, 'a first save');
       await new Promise((r) => setTimeout(r, Math.random() * 80));
       const confirmed = (await session.execute('return window.__confirmed;')) as number;
       const pid = session.nivraPid();
       if (pid === undefined) throw new Error('Nivra is not running');
       process.kill(pid, 'SIGKILL');
+      // Each thread dies when it leaves the kernel, which can take a moment
+      // on a busy machine; until the last one has, the process still holds
+      // the lock the next start needs.
+      await until(async () => Promise.resolve(hasExited(pid) || undefined), `Nivra (pid ${String(pid)}) to exit`, 10_000);
 
       const key = storedKey();
       if (key === null) throw new Error('no key in the keyring');
