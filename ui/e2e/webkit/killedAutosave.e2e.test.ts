@@ -2,13 +2,13 @@
 // data. After every kill the file on disk must be whole and hold a document
 // the page saved, no older than the last save the page saw succeed; the next
 // start must open exactly that document.
-import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
+import { existsSync, mkdtempSync, readdirSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, describe, expect, it } from 'vitest';
 import { openDataFile } from './dataFileText';
 import { storedKey } from './keyring';
-import { NivraSession, dataFileIn } from './webdriver';
+import { NivraSession, dataFileIn, procStatFields } from './webdriver';
 
 const rounds = Number(process.env.NIVRA_KILL_ROUNDS ?? 100);
 const AT = '2026-05-01T10:00:00.000Z';
@@ -85,9 +85,7 @@ function hasExited(pid: number): boolean {
   }
   return threads.every((thread) => {
     try {
-      // "tid (comm) state …"; comm may hold spaces and parentheses.
-      const stat = readFileSync(`/proc/${String(pid)}/task/${thread}/stat`, 'utf8');
-      const state = stat.charAt(stat.lastIndexOf(')') + 2);
+      const [state] = procStatFields(`/proc/${String(pid)}/task/${thread}/stat`);
       return state === 'Z' || state === 'X';
     } catch {
       return true;

@@ -8,6 +8,16 @@ import { join, resolve } from 'node:path';
 
 export const nivraBinary = resolve(process.env.NIVRA_BINARY ?? resolve(import.meta.dirname, '../../../build/src/main/nivra'));
 
+/**
+ * The fields of a /proc stat file after the process name ("pid (comm) state
+ * ppid …"): the name may hold spaces and parentheses, so they start after its
+ * last closing parenthesis. Throws when the process has gone.
+ */
+export function procStatFields(path: string): string[] {
+  const stat = readFileSync(path, 'utf8');
+  return stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+}
+
 export async function freePort(): Promise<number> {
   return new Promise((done, fail) => {
     const server = createServer();
@@ -187,9 +197,7 @@ export class NivraSession {
     for (const entry of readdirSync('/proc')) {
       if (!/^\d+$/.test(entry)) continue;
       try {
-        // "pid (comm) state ppid …": comm may hold spaces, so read after its closing parenthesis.
-        const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
-        const [, , ppid] = stat.slice(stat.lastIndexOf(')') + 1).split(' ');
+        const [, ppid] = procStatFields(`/proc/${entry}/stat`);
         if (Number(ppid) === driver && readFileSync(`/proc/${entry}/comm`, 'utf8').trim() === 'nivra') return Number(entry);
       } catch {
         // ended while we looked
