@@ -1,17 +1,16 @@
 // What the Dialog Mirror flows share in both browsers: the seeded documents,
 // the long pasted dialog with hostile texts, and the scripted model answers.
 import { readFileSync } from 'node:fs';
-import { resolve } from 'node:path';
 import { defaultAppData } from '../document/defaults';
 import type { AppData, DialogImport, DialogReport, Settings } from '../document/types';
 import type { Language } from '../i18n/detectLanguage';
 import { importDialog } from '../dialogs/importDialog';
+import { testdataPath } from '../dialogs/testing/testdata';
 import type { ChatStep } from './fake-ollama';
 
-export const TESTDATA = resolve(import.meta.dirname, '../../../shared/testdata');
-export const WHATSAPP_EXPORT = resolve(TESTDATA, 'whatsapp/pustur-example/ios_de-date_2024_chat.txt');
-export const TELEGRAM_EXPORT = resolve(TESTDATA, 'telegram/langchain/result.json');
-export const FAILING_TELEGRAM_EXPORT = resolve(TESTDATA, 'telegram/chat-miner/test_batch_export.json');
+export const WHATSAPP_EXPORT = testdataPath('whatsapp/pustur-example/ios_de-date_2024_chat.txt');
+export const TELEGRAM_EXPORT = testdataPath('telegram/langchain/result.json');
+export const FAILING_TELEGRAM_EXPORT = testdataPath('telegram/chat-miner/test_batch_export.json');
 
 /** The import the screen must agree with, on the file's own bytes and default settings. */
 export function expectedImport(path: string, title: string): DialogImport {

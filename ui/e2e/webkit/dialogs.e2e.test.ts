@@ -4,9 +4,8 @@
 import { readFileSync } from 'node:fs';
 import { afterEach, describe, expect, it } from 'vitest';
 import { mainWindow, pressKeys, screenshotScreen, waitForDialog, waitForNoDialog } from './desktop';
+import { testdataPath } from '../../dialogs/testing/testdata';
 import { NivraSession, WebDriverError } from './webdriver';
-
-const testdata = new URL('../../../../shared/testdata/', import.meta.url).pathname;
 
 let session: NivraSession | undefined;
 afterEach(async () => { await session?.close(); session = undefined; });
@@ -101,7 +100,7 @@ describe('the file chooser', () => {
         file.text().then((text) => { window.__chosen = { name: file.name, text }; });
       });
       document.body.append(input);`);
-    const file = `${testdata}telegram/chat-miner/test_batch_export.json`;
+    const file = testdataPath('telegram/chat-miner/test_batch_export.json');
     await window.sendKeys(await window.find('#chooser'), file);
     let chosen: unknown = null;
     for (let tries = 0; tries < 50 && chosen === null; tries += 1) {
