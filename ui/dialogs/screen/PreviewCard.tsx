@@ -3,6 +3,7 @@ import { isolateDirection } from '../../common/bidi';
 import { DIALOG_FOCUS_KEYS, type DialogFocus, type DialogImport } from '../../document/types';
 import { Button, Card } from '../../shell/elements';
 import { useTexts } from '../../shell/texts';
+import { neutralName } from '../participants';
 import { participantName } from '../report/evidenceEntries';
 import { redactionLine } from './screenLogic';
 
@@ -47,9 +48,9 @@ export function PreviewCard(props: PreviewCardProps) {
         onChange={(event) => { props.onChooseParticipant(event.currentTarget.value); }}
       >
         <option value="">{t.selectParticipant}</option>
-        {preview.participants.map((participant) => (
+        {preview.participants.map((participant, position) => (
           <option key={participant.id} value={participant.id}>
-            {isolateDirection(participant.displayName)} / {participant.anonymizedName}
+            {isolateDirection(participant.displayName)} / {neutralName(participant, position, texts)}
           </option>
         ))}
       </select>

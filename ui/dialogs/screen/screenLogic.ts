@@ -4,6 +4,7 @@
 
 import type { AppData, DialogFocus, DialogImport, DialogReport, Settings } from '../../document/types';
 import type { TextTable } from '../../i18n/languages';
+import { participantLetter } from '../participants';
 import { totalRedactions } from '../redact';
 
 /** The focus selection when the page is shown, in the order of choosing. */
@@ -22,7 +23,7 @@ export function withLocalisedNames(dialog: DialogImport, t: TextTable): DialogIm
     ...dialog,
     participants: dialog.participants.map((participant, position) => ({
       ...participant,
-      anonymizedName: t.dialogs.defaultParticipant({ letter: String.fromCharCode(65 + (position % 26)) }),
+      anonymizedName: t.dialogs.defaultParticipant({ letter: participantLetter(position) }),
     })),
   };
 }
