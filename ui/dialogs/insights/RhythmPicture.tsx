@@ -9,7 +9,7 @@ import { PagedTable } from './charts/PagedTable';
 import { ParticipantBars, type Bar } from './charts/ParticipantBars';
 import { WeeklyChart, weeklyBins } from './charts/WeeklyChart';
 import { formatCount } from './format';
-import { rhythmFigures, type ParticipantRhythm, type RhythmFigures } from './rhythm';
+import { cachedRhythmFigures, type ParticipantRhythm } from './rhythm';
 import {
   barParticipants,
   heatmapRows,
@@ -28,19 +28,6 @@ import {
 
 const TABLE_PAGE = 26;
 const CHARTS = 5;
-
-// The figures of a dialog are counted once per stored value: a page that draws
-// again with the same dialog (a language switch, another report opened) reuses them.
-const figuresOf = new WeakMap<DialogImport, RhythmFigures>();
-
-function cachedFigures(dialog: DialogImport): RhythmFigures {
-  let figures = figuresOf.get(dialog);
-  if (figures === undefined) {
-    figures = rhythmFigures(dialog);
-    figuresOf.set(dialog, figures);
-  }
-  return figures;
-}
 
 /**
  * How many of the charts are drawn: one more each task, so drawing the whole
@@ -67,7 +54,7 @@ export function RhythmPicture({ dialog, anonymize }: RhythmPictureProps) {
   const texts = useTexts();
   const t = texts.insights;
   const { locale } = texts;
-  const figures = cachedFigures(dialog);
+  const figures = cachedRhythmFigures(dialog);
   const nameOf = useMemo(() => namesOf(dialog, anonymize, texts), [dialog, anonymize, texts]);
   const stage = useStaged(CHARTS);
   const timed = figures.untimed === undefined;

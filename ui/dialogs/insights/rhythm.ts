@@ -192,3 +192,16 @@ function weekCounts(times: Float64Array, speaker: Int32Array, bySeries: Int32Arr
   }
   return [...weeks].sort(([a], [b]) => a - b).map(([start, counts]) => ({ start, counts }));
 }
+
+// The figures of a dialog are counted once per stored value: a page drawn
+// again with the same dialog (a language switch, the export preview) reuses them.
+const figuresOf = new WeakMap<DialogImport, RhythmFigures>();
+
+export function cachedRhythmFigures(dialog: DialogImport): RhythmFigures {
+  let figures = figuresOf.get(dialog);
+  if (figures === undefined) {
+    figures = rhythmFigures(dialog);
+    figuresOf.set(dialog, figures);
+  }
+  return figures;
+}
