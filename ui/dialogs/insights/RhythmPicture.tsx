@@ -29,12 +29,14 @@ import {
 const TABLE_PAGE = 26;
 const CHARTS = 5;
 
+
 /**
- * How many of the charts are drawn: one more each task, so drawing the whole
- * picture of a long dialog never holds the page for one long task.
+ * How many of the charts are drawn: none in the task that counts the
+ * figures, then one more each task, so drawing the whole picture of a long
+ * dialog never holds the page for one long task.
  */
 function useStaged(total: number): number {
-  const [shown, setShown] = useState(1);
+  const [shown, setShown] = useState(0);
   useEffect(() => {
     if (shown >= total) return undefined;
     const timer = setTimeout(() => { setShown(shown + 1); }, 0);
@@ -100,7 +102,7 @@ export function RhythmPicture({ dialog, anonymize }: RhythmPictureProps) {
           <p className="muted">{t.backwardSteps({ count: formatCount(figures.backwardSteps, locale) })}</p>
         )}
       </div>
-      {bins !== undefined && (
+      {bins !== undefined && stage > 0 && (
         <ChartFigure
           className="weekly-figure"
           title={t.weeklyTitle}
@@ -156,7 +158,7 @@ export function RhythmPicture({ dialog, anonymize }: RhythmPictureProps) {
           />
         </ChartFigure>
       )}
-      {(stage > 4 || !timed) && (
+      {(stage > 4 || (!timed && stage > 0)) && (
         <ChartFigure
           className="length-figure"
           title={t.lengthTitle}
