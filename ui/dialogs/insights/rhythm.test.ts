@@ -54,6 +54,17 @@ describe('readTimestamp', () => {
     expect(seconds === undefined ? undefined : new Date(seconds * 1000).toISOString().replace('.000', '')).toBe(expected);
   });
 
+  it('counts days like the platform calendar, leap days included', () => {
+    for (let year = 1999; year <= 2101; year += 1) {
+      for (const [month, day] of [[1, 1], [2, 28], [2, 29], [3, 1], [12, 31]] as const) {
+        const written = `${String(year)}-${String(month).padStart(2, '0')}-${String(day).padStart(2, '0')} 07:08`;
+        const expected = new Date(Date.UTC(year, month - 1, day, 7, 8));
+        const valid = expected.getUTCMonth() === month - 1;
+        expect(readTimestamp(written, 'year_first')).toBe(valid ? expected.getTime() / 1000 : undefined);
+      }
+    }
+  });
+
   it('gives Monday-first weekdays and hours', () => {
     expect(weekdayAndHour(Date.UTC(2023, 0, 16, 9, 5) / 1000)).toEqual({ weekday: 0, hour: 9 });
     expect(weekdayAndHour(Date.UTC(1969, 11, 28, 23, 0) / 1000)).toEqual({ weekday: 6, hour: 23 });
