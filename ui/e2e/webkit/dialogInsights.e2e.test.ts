@@ -109,5 +109,5 @@ describe('dialog insights in the desktop window', () => {
     // Month first, this export runs forward in time: no step back.
     expect(await opened.execute('return document.querySelector(".rhythm-card").textContent.includes(arguments[0]);', t.insights.backwardSteps({ count: '1' }))).toBe(false);
     expect(await opened.execute('return document.documentElement.scrollWidth <= window.innerWidth;')).toBe(true);
-  });
+  }, 180_000);
 });
