@@ -34,6 +34,12 @@ function timeTicks(startMs: number, endMs: number): Date[] {
   return utcYear.every(step)?.range(new Date(startMs), end) ?? [];
 }
 
+/** Labels near the plot's ends grow inwards, so none is cut at the edge. */
+function tickAnchor(position: number): 'start' | 'middle' | 'end' {
+  if (position < MARGIN.left + 30) return 'start';
+  return position > WIDTH - MARGIN.right - 30 ? 'end' : 'middle';
+}
+
 /** Every week from the first to the last, empty ones as zeros, summed into at most MAX_POINTS bins. */
 export function weeklyBins(weeks: readonly WeekCounts[], seriesCount: number): WeeklyBins {
   const first = weeks[0]?.start ?? 0;
@@ -82,7 +88,7 @@ export function WeeklyChart({ bins, locale }: { bins: WeeklyBins; locale: string
         <path key={layer.key} className={`series series-${String(layer.key)}`} d={shape(layer.map(([low, high]) => [low, high])) ?? ''} />
       ))}
       {timeTicks(startMs, endMs).map((tick) => (
-        <text key={tick.getTime()} className="tick" x={x(tick.getTime())} y={HEIGHT - 6} textAnchor="middle">
+        <text key={tick.getTime()} className="tick" x={x(tick.getTime())} y={HEIGHT - 6} textAnchor={tickAnchor(x(tick.getTime()))}>
           {formatMonth(tick.getTime() / 1000, locale)}
         </text>
       ))}
