@@ -16,7 +16,10 @@ import { afterAll, beforeAll, it } from 'vitest';
 import { ChromiumApp } from '../e2e/chromium/app';
 import { nivraBinary, NivraSession } from '../e2e/webkit/webdriver';
 
-const MESSAGES = 500_000;
+/** NIVRA_BENCH_MESSAGES sets another size, for a quick look on a busy machine. */
+const MESSAGES = Number(process.env.NIVRA_BENCH_MESSAGES ?? 500_000);
+/** Making, importing and counting half a million messages takes minutes on a busy machine. */
+const LONG = 1_200_000;
 const here = dirname(fileURLToPath(import.meta.url));
 
 interface Beats {
@@ -126,7 +129,7 @@ it('Chromium', async () => {
   } finally {
     await app.close();
   }
-});
+}, LONG);
 
 it('desktop window', async () => {
   if (!process.env.DISPLAY || !existsSync(nivraBinary)) {
@@ -135,7 +138,7 @@ it('desktop window', async () => {
   }
   const session = await NivraSession.start();
   try {
-    await session.setScriptTimeout(280_000);
+    await session.setScriptTimeout(LONG);
     await session.waitFor('.app-shell');
     await session.click(await session.find('.nav-item[data-route="dialogs"]'));
     await session.waitFor('.import-card textarea');
@@ -146,4 +149,4 @@ it('desktop window', async () => {
   } finally {
     await session.close();
   }
-});
+}, LONG);
