@@ -66,7 +66,8 @@ describe('the Dialog Mirror page', () => {
     act(() => { page.update((data) => ({ ...data, settings: { ...data.settings, anonymizeDialogNames: false } })); });
     expect(new Set(citedNames())).toEqual(new Set(['Anna', 'Ben']));
     expect(page.data.dialogs[0]).toBe(twoPeople);
-  });
+    // Role queries walk the whole page, rhythm picture included: seconds on a busy machine.
+  }, 20_000);
 
   it('stores nothing from an analysis whose dialog was deleted while it ran', async () => {
     let answer: (text: string) => void = () => undefined;

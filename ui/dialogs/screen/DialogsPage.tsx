@@ -8,9 +8,15 @@ import { PageHeader } from '../../shell/PageHeader';
 import type { PageProps } from '../../shell/pageProps';
 import { useTexts } from '../../shell/texts';
 import { useTask, useTasks } from '../../tasks/TasksContext';
+import { DialogImportError } from '../dialogParser';
 import { importDialog } from '../importDialog';
+import { answerDateOrder } from '../insights/dateOrder';
+import { DateOrderQuestion } from '../insights/DateOrderQuestion';
+import { asksForDateOrder, noMessagesDetail, refusalDetail } from '../insights/importSummary';
+import { ImportReportView } from '../insights/ImportReportView';
+import { RhythmPicture } from '../insights/RhythmPicture';
 import { ReportCard } from '../report/ReportCard';
-import { deleteDialog, deleteReport, saveDialog } from '../updates';
+import { deleteDialog, deleteReport, saveDialog, updateDialog } from '../updates';
 import { ANALYSIS_TASK, startAnalysis, type AnalysisTaskProgress, type AnalysisTaskResult } from './analysisTask';
 import { ImportCard, type ImportFields } from './ImportCard';
 import { PreviewCard } from './PreviewCard';
@@ -79,13 +85,16 @@ export function DialogsPage({ data, update, route }: PageProps<{ name: 'dialogs'
         redact: data.settings.redactDialogs,
       });
       if (imported.parsedMessages.length === 0) {
-        setFields({ ...fields, error: t.noMessages });
+        const detail = noMessagesDetail(imported.importReport, texts);
+        setFields({ ...fields, error: detail === undefined ? t.noMessages : `${t.noMessages} ${detail}` });
         return;
       }
       setView((current) => ({ ...current, preview: withLocalisedNames(imported, texts), selectedReportId: undefined }));
       setFields({ ...fields, error: '' });
     } catch (failure) {
-      setFields({ ...fields, error: failure instanceof Error && failure.message !== '' ? failure.message : t.parseError });
+      const message = failure instanceof Error && failure.message !== '' ? failure.message : t.parseError;
+      const refusal = failure instanceof DialogImportError ? failure.refusal : undefined;
+      setFields({ ...fields, error: refusal === undefined ? message : `${message} ${refusalDetail(refusal, texts)}` });
     }
   }
 
@@ -152,6 +161,7 @@ export function DialogsPage({ data, update, route }: PageProps<{ name: 'dialogs'
             onToggleFocus={(key) => { setFocus((current) => toggleFocus(current, key)); }}
             onSave={() => { saveOnly(preview); }}
             onAnalyse={() => { analyse(preview); }}
+            onAnswerDateOrder={(order) => { setView({ ...view, preview: answerDateOrder(preview, order) }); }}
           />
         ) : dialog ? (
           <Card className="dialog-card stack compact">
@@ -167,12 +177,27 @@ export function DialogsPage({ data, update, route }: PageProps<{ name: 'dialogs'
                 </Button>
               )}
             </div>
+            {dialog.importReport !== undefined && (
+              <details className="import-report-disclosure">
+                <summary>{texts.insights.importTitle}</summary>
+                <ImportReportView dialog={dialog} anonymize={data.settings.anonymizeDialogNames} titled={false} />
+              </details>
+            )}
+            {asksForDateOrder(dialog.importReport) && dialog.messagesPurgedAt === undefined && (
+              <DateOrderQuestion
+                dialog={dialog}
+                onAnswer={(order) => { update((current) => updateDialog(current, dialog.id, (stored) => answerDateOrder(stored, order))); }}
+              />
+            )}
           </Card>
         ) : (
           <Card className="empty-card">
             <h3>{t.emptyTitle}</h3>
             <p>{t.emptyText}</p>
           </Card>
+        )}
+        {dialog !== undefined && (
+          <RhythmPicture key={dialog.id} dialog={dialog} anonymize={preview === undefined && data.settings.anonymizeDialogNames} />
         )}
         {reports.map((report) => (
           <ReportCard

@@ -3,6 +3,9 @@ import { isolateDirection } from '../../common/bidi';
 import { DIALOG_FOCUS_KEYS, type DialogFocus, type DialogImport } from '../../document/types';
 import { Button, Card } from '../../shell/elements';
 import { useTexts } from '../../shell/texts';
+import { DateOrderQuestion, type AnsweredOrder } from '../insights/DateOrderQuestion';
+import { asksForDateOrder } from '../insights/importSummary';
+import { ImportReportView } from '../insights/ImportReportView';
 import { neutralName } from '../participants';
 import { participantName } from '../report/evidenceEntries';
 import { redactionLine } from './screenLogic';
@@ -20,6 +23,7 @@ export interface PreviewCardProps {
   readonly onToggleFocus: (key: DialogFocus) => void;
   readonly onSave: () => void;
   readonly onAnalyse: () => void;
+  readonly onAnswerDateOrder: (order: AnsweredOrder) => void;
 }
 
 /** A dialog not yet written: what was read, who the user is, and what to look at. */
@@ -39,6 +43,8 @@ export function PreviewCard(props: PreviewCardProps) {
         {t.parserLabel({ parser: preview.sourceType })}
       </p>
       {redaction !== undefined && <p className="muted redaction-line">{redaction}</p>}
+      <ImportReportView dialog={preview} anonymize={false} />
+      {asksForDateOrder(preview.importReport) && <DateOrderQuestion dialog={preview} onAnswer={props.onAnswerDateOrder} />}
       <label className="field-label" htmlFor={`${id}-user`}>{t.whoIsYou}</label>
       <select
         id={`${id}-user`}
