@@ -1,6 +1,23 @@
-// Checks of the long lists that run inside the page, in Chromium and in the
-// desktop window alike: plain function bodies, as WebDriver's execute takes
-// them (arguments in `arguments`).
+// The long lists' test document, and checks that run inside the page, in
+// Chromium and in the desktop window alike: plain function bodies, as
+// WebDriver's execute takes them (arguments in `arguments`).
+import { mapOf } from '../bench/typing/typingDocument';
+import { SELF_MAP_CATEGORIES, type AppData, type SelfMapItem } from '../document/types';
+
+/** 2,000 items; the first two groups (desire, fear) hold 12 each, so a walk crosses from one group into the next. */
+export function mapWithShortGroups(language: 'en' | 'de'): AppData {
+  const data = mapOf(2000);
+  const items = data.selfMap.items.map((item, index): SelfMapItem => ({
+    ...item,
+    category: index < 12 ? 'desire' : index < 24 ? 'fear' : (SELF_MAP_CATEGORIES[2 + (index % 8)] ?? 'pattern'),
+  }));
+  return { ...data, settings: { ...data.settings, language }, selfMap: { ...data.selfMap, items } };
+}
+
+/** The item ids in the order the page shows them: group after group, list order within. */
+export function selfMapOrder(data: AppData): string[] {
+  return SELF_MAP_CATEGORIES.flatMap((category) => data.selfMap.items.filter((item) => item.category === category).map((item) => item.id));
+}
 
 /** The drawn cards under a selector, in document order: their id attribute and top on screen. */
 export const drawnCards = `

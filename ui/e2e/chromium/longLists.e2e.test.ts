@@ -4,29 +4,27 @@
 // by card as if every card were there, in two languages.
 import type { Page } from 'playwright-core';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
-import { SELF_MAP_CATEGORIES, type AppData, type SelfMapItem } from '../../document/types';
+import type { AppData } from '../../document/types';
 import { textsFor } from '../../i18n/languages';
-import { dialogOf, mapOf, routeWithNotes } from '../../bench/typing/typingDocument';
-import { distinctInOrder, drawnCards, focusPlace, inScreenOrder, type FocusPlace } from '../longLists';
+import { dialogOf, routeWithNotes } from '../../bench/typing/typingDocument';
+import { distinctInOrder, drawnCards, focusPlace, inScreenOrder, mapWithShortGroups, selfMapOrder, type FocusPlace } from '../longLists';
 import { join } from 'node:path';
 import { ChromiumApp, SCREENSHOT_DIR } from './app';
 
 const run = <T,>(page: Page, script: string, ...args: unknown[]) =>
   page.evaluate<T>(`(function () { ${script} }).apply(null, ${JSON.stringify(args)})`);
 
-/** 2,000 items; the first two groups (desire, fear) hold 12 each, so a walk crosses from one group into the next. */
-function mapWithShortGroups(language: 'en' | 'de'): AppData {
-  const data = mapOf(2000);
-  const items = data.selfMap.items.map((item, index): SelfMapItem => ({
-    ...item,
-    category: index < 12 ? 'desire' : index < 24 ? 'fear' : (SELF_MAP_CATEGORIES[2 + (index % 8)] ?? 'pattern'),
-  }));
-  return { ...data, settings: { ...data.settings, language }, selfMap: { ...data.selfMap, items } };
-}
-
 /** The window as it is (a whole page of 2,000 cards is too tall for one picture). */
 async function screenshot(page: Page, name: string): Promise<void> {
   await page.screenshot({ path: join(SCREENSHOT_DIR, `${name}.png`) });
+}
+
+/** The cards drawn under `card`, in document order; fewer than `most`, standing in that order on screen. */
+async function drawnInOrder(page: Page, card: [string, string], most: number): Promise<[string, number][]> {
+  const drawn = await run<[string, number][]>(page, drawnCards, ...card);
+  expect(drawn.length).toBeLessThan(most);
+  expect(inScreenOrder(drawn)).toBe(true);
+  return drawn;
 }
 
 /** Presses the key `times` times and records the card holding focus after each press. */
@@ -45,17 +43,19 @@ describe('long lists in Chromium', () => {
   afterEach(async () => { await app.closePages(); });
   afterAll(async () => { await app.close(); });
 
+  async function openOn(data: AppData) {
+    const opened = await app.open({ width: 1240, height: 860, storedDocument: JSON.stringify(data) });
+    await opened.frame.waitUntilShown();
+    return opened;
+  }
+
   it.each(['en', 'de'] as const)('in %s: the Self Map of 2,000 items draws what is in view, in screen order, and Tab walks it card by card', async (language) => {
     const data = mapWithShortGroups(language);
-    const order = SELF_MAP_CATEGORIES.flatMap((category) => data.selfMap.items.filter((item) => item.category === category).map((item) => item.id));
-    const { frame, page } = await app.open({ width: 1240, height: 860, storedDocument: JSON.stringify(data) });
-    await frame.waitUntilShown();
+    const order = selfMapOrder(data);
+    const { frame, page } = await openOn(data);
     await frame.goTo('selfmap');
     const card: [string, string] = ['.item-card', 'data-item'];
-
-    const drawn = await run<[string, number][]>(page, drawnCards, ...card);
-    expect(drawn.length).toBeLessThan(60);
-    expect(inScreenOrder(drawn)).toBe(true);
+    const drawn = await drawnInOrder(page, card, 60);
     // The accessibility tree reads the drawn cards in the same order, and says how long each list is.
     const snapshot = await page.locator('.selfmap-page').ariaSnapshot();
     const read = [...snapshot.matchAll(/Working hypothesis number (\d+)/g)].map((match) => `self_bench_${match[1] ?? ''}`);
@@ -92,7 +92,7 @@ describe('long lists in Chromium', () => {
     expect(await page.locator('.item-card').count()).toBeLessThan(60);
     const onward = await walk(page, 'Tab', 2, card);
     expect(onward.at(-1)).toMatchObject({ card: order[41], control: 'select', inView: true });
-    expect(inScreenOrder(await run<[string, number][]>(page, drawnCards, ...card))).toBe(true);
+    await drawnInOrder(page, card, 60);
   });
 
   it.each(['en', 'de'] as const)('in %s: a session of 1,000 notes and 300 saved dialogs draw what is in view and Tab walks them', async (language) => {
@@ -100,14 +100,10 @@ describe('long lists in Chromium', () => {
     const route = routeWithNotes(1000);
     const dialogs = Array.from({ length: 300 }, (_, index) => ({ ...dialogOf(10).dialogs[0], id: `dialog_${String(index)}`, title: `Dialog ${String(index)}` }));
     const data: AppData = { ...route, settings: { ...route.settings, language }, dialogs: dialogs as AppData['dialogs'] };
-    const { frame, page } = await app.open({ width: 1240, height: 860, storedDocument: JSON.stringify(data) });
-    await frame.waitUntilShown();
-
+    const { frame, page } = await openOn(data);
     await frame.goTo('sessions');
     const note: [string, string] = ['.note-card', 'data-entry'];
-    const notes = await run<[string, number][]>(page, drawnCards, ...note);
-    expect(notes.length).toBeLessThan(20);
-    expect(inScreenOrder(notes)).toBe(true);
+    await drawnInOrder(page, note, 20);
     // Each note: its suggestion's button, then "Delete note".
     await page.locator('.session-detail .completion button').focus();
     const throughNotes = await walk(page, 'Tab', 2 * 25, note);
@@ -119,7 +115,7 @@ describe('long lists in Chromium', () => {
 
     await frame.goTo('dialogs');
     const row: [string, string] = ['.dialog-rows [data-dialog-id]', 'data-dialog-id'];
-    expect((await run<[string, number][]>(page, drawnCards, ...row)).length).toBeLessThan(60);
+    await drawnInOrder(page, row, 60);
     await page.getByRole('button', { name: t.common.open }).first().focus();
     // Open, Delete: two stops a row.
     const throughRows = await walk(page, 'Tab', 2 * 40 - 1, row);
