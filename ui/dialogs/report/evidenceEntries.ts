@@ -38,6 +38,23 @@ function shortened(text: string): string {
   return text.length > CLOSED_LINE_LENGTH ? `${text.slice(0, CLOSED_LINE_LENGTH)}…` : text;
 }
 
+/**
+ * Each message's place in its dialog, built once per list of messages (a
+ * stored dialog's list never changes in place), so drawing a report's
+ * evidence does not walk a dialog of many thousands of messages again and
+ * again.
+ */
+const positionsOf = new WeakMap<readonly ParsedMessage[], ReadonlyMap<string, number>>();
+
+function messagePositions(messages: readonly ParsedMessage[]): ReadonlyMap<string, number> {
+  let positions = positionsOf.get(messages);
+  if (positions === undefined) {
+    positions = new Map(messages.map((message, position) => [message.id, position]));
+    positionsOf.set(messages, positions);
+  }
+  return positions;
+}
+
 export function evidenceEntries(
   messageIds: readonly string[],
   report: DialogReport,
@@ -46,7 +63,7 @@ export function evidenceEntries(
   t: TextTable,
 ): readonly EvidenceEntry[] {
   const messages: readonly ParsedMessage[] = dialog?.parsedMessages ?? [];
-  const positions = new Map(messages.map((message, position) => [message.id, position]));
+  const positions = messagePositions(messages);
   const entries: EvidenceEntry[] = [];
   for (const messageId of messageIds.slice(0, SHOWN_EVIDENCE)) {
     const at = positions.get(messageId);

@@ -1,4 +1,4 @@
-import { useEffect, useState } from 'react';
+import { useCallback, useEffect, useState } from 'react';
 import type { DialogFocus, DialogImport, DialogReport } from '../../document/types';
 import type { TextTable } from '../../i18n/languages';
 import { usePlatform } from '../../platform/PlatformContext';
@@ -7,6 +7,8 @@ import { Button, Card } from '../../shell/elements';
 import { PageHeader } from '../../shell/PageHeader';
 import type { PageProps } from '../../shell/pageProps';
 import { useTexts } from '../../shell/texts';
+import { useLatestCallback } from '../../shell/useLatestCallback';
+import { VirtualList } from '../../shell/VirtualList';
 import { useTask, useTasks } from '../../tasks/TasksContext';
 import { DialogImportError } from '../dialogParser';
 import { importDialog } from '../importDialog';
@@ -34,6 +36,11 @@ import {
   withLocalisedNames,
   withUserParticipant,
 } from './screenLogic';
+
+/** A report card's height before it is drawn. */
+const REPORT_HEIGHT = 900;
+
+const reportId = (report: DialogReport) => report.id;
 
 function analysingLabel(progress: AnalysisTaskProgress | undefined, t: TextTable): string {
   if (progress === undefined || progress.total <= 1) return t.dialogs.analyzing;
@@ -130,6 +137,29 @@ export function DialogsPage({ data, update, route }: PageProps<{ name: 'dialogs'
     update((current) => deleteReport(current, report.id));
     setView((current) => (current.selectedReportId === report.id ? { ...current, selectedReportId: undefined } : current));
   }
+  // The cards and rows keep their handlers, so typing in the import form
+  // draws none of them again.
+  const onDeleteReport = useLatestCallback((report: DialogReport) => {
+    void removeReport(report);
+  });
+  const onOpenDialog = useLatestCallback(open);
+  const onDeleteDialog = useLatestCallback((target: DialogImport) => {
+    void removeDialog(target);
+  });
+  const { dialogs, selfMap, settings } = data;
+  const renderReport = useCallback(
+    (report: DialogReport) => (
+      <ReportCard
+        report={report}
+        dialog={dialogs.find((stored) => stored.id === report.dialogImportId)}
+        anonymize={settings.anonymizeDialogNames}
+        selfMapItems={selfMap.items}
+        update={update}
+        onDelete={onDeleteReport}
+      />
+    ),
+    [dialogs, selfMap.items, settings.anonymizeDialogNames, update, onDeleteReport],
+  );
 
   const dialog = currentDialog(data, preview, selectedDialogId);
   const ownReports = reportsOf(data, dialog?.id);
@@ -146,7 +176,7 @@ export function DialogsPage({ data, update, route }: PageProps<{ name: 'dialogs'
           <p className="muted storage-note">{storageNote(data.settings, texts)}</p>
         </Card>
         <ImportCard fields={fields} onChange={(change) => { setFields((current) => ({ ...current, ...change })); }} onParse={parse} />
-        <SavedDialogsCard data={data} onOpen={open} onDelete={(target) => { void removeDialog(target); }} />
+        <SavedDialogsCard data={data} onOpen={onOpenDialog} onDelete={onDeleteDialog} />
         <CrisisCard compact />
       </div>
       <div className="stack">
@@ -199,16 +229,7 @@ export function DialogsPage({ data, update, route }: PageProps<{ name: 'dialogs'
         {dialog !== undefined && (
           <RhythmPicture key={dialog.id} dialog={dialog} anonymize={preview === undefined && data.settings.anonymizeDialogNames} />
         )}
-        {reports.map((report) => (
-          <ReportCard
-            key={report.id}
-            report={report}
-            dialog={data.dialogs.find((stored) => stored.id === report.dialogImportId)}
-            data={data}
-            update={update}
-            onDelete={(target) => { void removeReport(target); }}
-          />
-        ))}
+        <VirtualList items={reports} itemKey={reportId} renderItem={renderReport} estimateSize={REPORT_HEIGHT} className="stack report-list" />
       </div>
     </div>
   );

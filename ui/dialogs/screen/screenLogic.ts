@@ -70,6 +70,13 @@ export function reportsOf(data: AppData, dialogId: string | undefined): readonly
   return dialogId === undefined ? [] : data.dialogReports.filter((report) => report.dialogImportId === dialogId);
 }
 
+/** How many reports each dialog has, by dialog id. */
+export function reportCounts(reports: readonly DialogReport[]): ReadonlyMap<string, number> {
+  const counts = new Map<string, number>();
+  for (const report of reports) counts.set(report.dialogImportId, (counts.get(report.dialogImportId) ?? 0) + 1);
+  return counts;
+}
+
 /** The selected report alone while it exists, else every report of the current dialog. */
 export function shownReports(
   data: AppData,

@@ -187,6 +187,11 @@ export class NivraSession {
     const actions = keys.flatMap((value) => [{ type: 'keyDown', value }, { type: 'keyUp', value }]);
     return this.command('POST', '/actions', { actions: [{ type: 'key', id: 'keyboard', actions }] });
   }
+  /** Holds the keys down together and lets them go in reverse order (a chord such as Shift+Tab). */
+  pressChord(...keys: string[]): Promise<unknown> {
+    const actions = [...keys.map((value) => ({ type: 'keyDown', value })), ...keys.toReversed().map((value) => ({ type: 'keyUp', value }))];
+    return this.command('POST', '/actions', { actions: [{ type: 'key', id: 'keyboard', actions }] });
+  }
   /** A real click on the element, as the user's pointer would do it. */
   click(element: ElementRef): Promise<unknown> { return this.command('POST', `/element/${elementId(element)}/click`, {}); }
 
