@@ -19,6 +19,8 @@ export function ImportReportView({ dialog, anonymize, titled = true }: { dialog:
   const listed = report.participants.slice(0, LISTED_PARTICIPANTS);
   const rest = report.participants.length - listed.length;
   const unreadLabel = report.format === 'telegram_json' ? t.unreadEntry : t.unreadLine;
+  // Without its own title the report sits under the dialog's heading, one level up.
+  const SubHeading = titled ? 'h5' : 'h4';
   return (
     <section className="import-report stack compact">
       {titled && <h4>{t.importTitle}</h4>}
@@ -35,7 +37,7 @@ export function ImportReportView({ dialog, anonymize, titled = true }: { dialog:
       </dl>
       {report.unreadSamples.length > 0 && (
         <>
-          <h5>{t.unreadTitle}</h5>
+          <SubHeading>{t.unreadTitle}</SubHeading>
           <ul className="unread-lines">
             {report.unreadSamples.map((sample) => (
               <li key={sample.line}>
@@ -48,7 +50,7 @@ export function ImportReportView({ dialog, anonymize, titled = true }: { dialog:
       )}
       {listed.length > 0 && (
         <>
-          <h5>{t.participantsTitle}</h5>
+          <SubHeading>{t.participantsTitle}</SubHeading>
           <ul className="participant-counts">
             {listed.map((entry) => (
               <li key={entry.participantId}>
