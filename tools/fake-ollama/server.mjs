@@ -38,6 +38,7 @@
 //   pull-resume     two layers (4,000 and 12,000 bytes) in turns of 400 bytes, one
 //                   line every --interval-ms (at least 1); what was sent stays
 //                   downloaded, so the next pull of the model goes on from there
+//                   (its request's `resumedFrom` lists the bytes of each layer it began at)
 //   health-odd      /api/version, /api/show and /api/ps answer JSON of the wrong shape
 //   health-huge     /api/version, /api/show and /api/ps answer 3 MiB of JSON
 //   health-hang     /api/version, /api/show and /api/ps never answer; the rest is normal
@@ -175,9 +176,10 @@ const RESUME_STEP = 400;
 
 // Two layers in turns, going on from what earlier pulls of the model sent,
 // until both are complete or the client has gone.
-async function resumablePull(res, model) {
+async function resumablePull(res, model, record) {
   const done = state.downloaded.get(model) ?? RESUME_LAYERS.map(() => 0);
   state.downloaded.set(model, done);
+  record.resumedFrom = [...done];
   await write(res, progressLine({ status: 'pulling manifest' }));
   while (done.some((bytes, i) => bytes < RESUME_LAYERS[i].total)) {
     for (const [i, layer] of RESUME_LAYERS.entries()) {
@@ -192,10 +194,10 @@ async function resumablePull(res, model) {
   for (const status of ['verifying sha256 digest', 'writing manifest', 'success']) await write(res, progressLine({ status }));
 }
 
-async function streamPull(res, scenario, model) {
+async function streamPull(res, scenario, model, record) {
   res.writeHead(200, { 'Content-Type': 'application/x-ndjson' });
   if (scenario === 'pull-resume') {
-    await resumablePull(res, model);
+    await resumablePull(res, model, record);
   } else if (scenario === 'pull-split') {
     const text =
       progressLine({ status: 'pulling manifest' }) +
@@ -324,7 +326,7 @@ async function answerScripted(res, request, step) {
   sendJson(res, 200, chatAnswer(request, typeof step.content === 'string' ? step.content : ''));
 }
 
-async function answerApi(req, res, body) {
+async function answerApi(req, res, body, record) {
   const { scenario } = state;
   let request = {};
   try {
@@ -411,7 +413,7 @@ async function answerApi(req, res, body) {
     return sendJson(res, 200, INSTALLED);
   }
   if (route === 'POST /api/chat') return sendJson(res, 200, chatAnswer(request, state.reply ?? echo(request)));
-  return streamPull(res, scenario, model);
+  return streamPull(res, scenario, model, record);
 }
 
 function answerControl(req, res, body) {
@@ -460,7 +462,7 @@ const server = http.createServer((req, res) => {
     res.on('close', () => {
       if (!res.writableFinished) record.goneAt = Date.now();
     });
-    answerApi(req, res, body).catch(() => res.destroy());
+    answerApi(req, res, body, record).catch(() => res.destroy());
   });
 });
 server.keepAliveTimeout = 5000;
