@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -60,11 +61,15 @@ nivra::StorageHandlers storage() {
 
 // The model commands read their records as the app's do, and go no further.
 nivra::OllamaHandlers ollama() {
-    return {.models = [](const std::string&) { return nivra::Result<json>(json::array()); },
-            .pull = [](const std::string&, const std::string&,
-                       const nivra::PullProgressSink&) { return nivra::Status(); },
+    const auto about = [](const std::string&, std::stop_token) {
+        return nivra::Result<json>(json::object());
+    };
+    return {.models = [](const std::string&,
+                         std::stop_token) { return nivra::Result<json>(json::array()); },
+            .pull = [](const std::string&, const std::string&, const nivra::PullProgressSink&,
+                       std::stop_token) { return nivra::Status(); },
             .chat = [](const std::string&, const std::string&, const json& messages,
-                       const json& options) -> nivra::Result<std::string> {
+                       const json& options, std::stop_token) -> nivra::Result<std::string> {
                 auto read =
                     nivra::ollama::from_json<std::vector<nivra::ollama::ChatMessage>>(messages);
                 if (!read) {
@@ -75,7 +80,11 @@ nivra::OllamaHandlers ollama() {
                     return nivra::failure(read_options.error());
                 }
                 return std::string("fine");
-            }};
+            },
+            .version = about,
+            .show = [](const std::string&, const std::string&,
+                       std::stop_token) { return nivra::Result<json>(json::object()); },
+            .running = about};
 }
 
 struct Host {

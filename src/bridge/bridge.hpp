@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
@@ -9,6 +10,7 @@
 #include "bridge/command.hpp"
 #include "bridge/event_channel.hpp"
 #include "bridge/main_loop.hpp"
+#include "bridge/requests.hpp"
 #include "common/result.hpp"
 #include "workers/thread_pool.hpp"
 
@@ -22,8 +24,12 @@ using Reply = std::function<void(Result<nlohmann::json>)>;
 // messages carrying this launch's token are served.
 class Bridge {
   public:
+    // `requests` holds the stoppable requests of every window, `window` names
+    // this bridge's window among them.
     Bridge(std::string token, std::vector<Command> commands, MainLoop& main_loop, ThreadPool& pool,
-           EventChannel& events);
+           EventChannel& events,
+           std::shared_ptr<RequestRegistry> requests = std::make_shared<RequestRegistry>(),
+           std::string window = "main");
     // Stops the pool first: its tasks hold this bridge's commands and events,
     // so no worker may still run once the bridge is gone. Main thread.
     ~Bridge();
@@ -35,12 +41,16 @@ class Bridge {
 
   private:
     void dispatch(const Command& command, nlohmann::json args, Reply reply);
+    void dispatch_stoppable(const Command& command, nlohmann::json args, Reply reply);
+    [[nodiscard]] Result<nlohmann::json> stop_request(const nlohmann::json& args);
 
     std::string token_;
     std::vector<Command> commands_;
     MainLoop& main_loop_;
     ThreadPool& pool_;
     Emit emit_;  // into the event channel, which outlives the bridge
+    std::shared_ptr<RequestRegistry> requests_;
+    std::string window_;
 };
 
 }  // namespace nivra::bridge

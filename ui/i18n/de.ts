@@ -1,4 +1,5 @@
 import type { TextTable } from './en';
+import { groupedCount } from './numbers';
 import { countLabel } from './plural';
 import { list, resources } from './tableKinds';
 
@@ -53,6 +54,8 @@ export const de: TextTable = {
     open: 'Öffnen',
     unknown: 'Unbekannt',
     confidence: ({ level }) => `Sicherheit: ${level}`,
+    stop: 'Stoppen',
+    stopped: 'Gestoppt',
   },
   categories: {
     desire: 'Wunsch',
@@ -314,6 +317,8 @@ export const de: TextTable = {
     analyze: 'Lokal analysieren',
     analyzing: 'Wird lokal analysiert…',
     analyzingPart: ({ part, total }) => `Teil ${part} von ${total} wird analysiert…`,
+    stoppedAfterPart: ({ part, total }) => `Nach Teil ${part} von ${total} gestoppt. Nichts wurde gespeichert.`,
+    stoppedNothingSaved: 'Gestoppt. Nichts wurde gespeichert.',
     defaultParticipant: ({ letter }) => `Person ${letter}`,
   },
   report: {
@@ -519,6 +524,23 @@ export const de: TextTable = {
     missingBrowser: ({ model }) => `Führe „ollama pull ${model}“ in einem Terminal aus.`,
     downloading: ({ model }) => `${model} wird heruntergeladen`,
     starting: 'Download wird gestartet…',
+    stopped: 'Der Download wurde gestoppt. Startest du ihn erneut, geht er dort weiter, wo er aufgehört hat.',
+  },
+  health: {
+    title: 'Zustand des lokalen Modells',
+    refresh: 'Aktualisieren',
+    asking: 'Ollama wird gefragt…',
+    unknown: 'unbekannt',
+    serverVersion: ({ version }) => `Ollama ${version} läuft.`,
+    serverUp: 'Ollama läuft; die Version ist unbekannt.',
+    notInstalled: ({ model }) => `${model} ist noch nicht installiert.`,
+    installedUnknown: ({ model }) => `Ob ${model} installiert ist, ist unbekannt.`,
+    installed: ({ model, size, quantization }) => `${model} ist installiert: ${size}, Quantisierung ${quantization}.`,
+    loaded: ({ model, memory }) => `${model} ist gerade in den Speicher geladen und belegt ${memory}.`,
+    notLoaded: ({ model }) => `${model} ist gerade nicht in den Speicher geladen; die nächste Anfrage lädt es, das dauert einen Moment.`,
+    loadedUnknown: ({ model }) => `Ob ${model} gerade in den Speicher geladen ist, ist unbekannt.`,
+    context: ({ tokens }) => `Die Kontextlänge beträgt ${groupedCount('de-DE', tokens)} Token.`,
+    contextUnknown: 'Die Kontextlänge ist unbekannt.',
   },
   crisis: {
     title: 'Brauchst du gerade jetzt Unterstützung?',
@@ -533,6 +555,7 @@ export const de: TextTable = {
   engine: {
     offlineReflection: ({ error }) => `(Ollama war nicht erreichbar, daher ist dies die Offline-Platzhalter-Reflexion. ${error})`,
     offlineReport: ({ error }) => `Das lokale Modell konnte keinen Bericht erstellen, daher ist dies der heuristische Offline-Bericht. ${error}`,
+    reflectedBeginning: ({ count }) => `Nur die ersten ${groupedCount('de-DE', count)} Zeichen dieser Notiz wurden reflektiert.`,
   },
   mock: {
     intro: 'Ich höre ein paar Fäden heraus – als Hypothesen, nicht als Wahrheit.',

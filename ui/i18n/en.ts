@@ -1,3 +1,4 @@
+import { groupedCount } from './numbers';
 import { list, resources } from './tableKinds';
 
 // The English table is the source of the text keys: the Russian and German
@@ -52,6 +53,8 @@ export const en = {
     open: 'Open',
     unknown: 'Unknown',
     confidence: ({ level }: { level: string }) => `confidence: ${level}`,
+    stop: 'Stop',
+    stopped: 'Stopped',
   },
   categories: {
     desire: 'desire',
@@ -323,6 +326,8 @@ export const en = {
     analyze: 'Analyze locally',
     analyzing: 'Analyzing locally…',
     analyzingPart: ({ part, total }: { part: number; total: number }) => `Analyzing part ${part} of ${total}…`,
+    stoppedAfterPart: ({ part, total }: { part: number; total: number }) => `Stopped after part ${part} of ${total}. Nothing was saved.`,
+    stoppedNothingSaved: 'Stopped. Nothing was saved.',
     defaultParticipant: ({ letter }: { letter: string }) => `Person ${letter}`,
   },
   report: {
@@ -534,6 +539,24 @@ export const en = {
     missingBrowser: ({ model }: { model: string }) => `Run “ollama pull ${model}” in a terminal.`,
     downloading: ({ model }: { model: string }) => `Downloading ${model}`,
     starting: 'Starting download…',
+    stopped: 'The download stopped. Starting it again resumes where it stopped.',
+  },
+  health: {
+    title: 'Local model health',
+    refresh: 'Refresh',
+    asking: 'Asking Ollama…',
+    unknown: 'unknown',
+    serverVersion: ({ version }: { version: string }) => `Ollama ${version} is running.`,
+    serverUp: 'Ollama is running; its version is unknown.',
+    notInstalled: ({ model }: { model: string }) => `${model} is not installed yet.`,
+    installedUnknown: ({ model }: { model: string }) => `Whether ${model} is installed is unknown.`,
+    installed: ({ model, size, quantization }: { model: string; size: string; quantization: string }) =>
+      `${model} is installed: ${size}, quantization ${quantization}.`,
+    loaded: ({ model, memory }: { model: string; memory: string }) => `${model} is loaded in memory now and holds ${memory}.`,
+    notLoaded: ({ model }: { model: string }) => `${model} is not loaded in memory now; the next request loads it, which takes a moment.`,
+    loadedUnknown: ({ model }: { model: string }) => `Whether ${model} is loaded in memory now is unknown.`,
+    context: ({ tokens }: { tokens: number }) => `Its context length is ${groupedCount('en-GB', tokens)} tokens.`,
+    contextUnknown: 'Its context length is unknown.',
   },
   crisis: {
     title: 'Need support right now?',
@@ -548,6 +571,8 @@ export const en = {
   engine: {
     offlineReflection: ({ error }: { error: string }) => `(Ollama could not be reached, so this is the offline placeholder reflection. ${error})`,
     offlineReport: ({ error }: { error: string }) => `The local model could not produce a report, so this is the offline heuristic report. ${error}`,
+    reflectedBeginning: ({ count }: { count: number }) =>
+      `Only the first ${groupedCount('en-GB', count)} characters of this note were reflected on.`,
   },
   mock: {
     intro: 'I’m hearing a few threads, held as hypotheses rather than truth.',

@@ -1,5 +1,6 @@
 import type { TextTable } from './en';
-import { countLabelRu } from './plural';
+import { groupedCount } from './numbers';
+import { countLabelRu, russianPluralForm } from './plural';
 import { list, resources } from './tableKinds';
 
 // Polite form (вы, ваш); «» quotation marks; "Self Map" and "Dialog Mirror"
@@ -53,6 +54,8 @@ export const ru: TextTable = {
     open: 'Открыть',
     unknown: 'Неизвестно',
     confidence: ({ level }) => `уверенность: ${level}`,
+    stop: 'Остановить',
+    stopped: 'Остановлено',
   },
   categories: {
     desire: 'желание',
@@ -314,6 +317,8 @@ export const ru: TextTable = {
     analyze: 'Анализировать локально',
     analyzing: 'Анализирую локально…',
     analyzingPart: ({ part, total }) => `Анализирую часть ${part} из ${total}…`,
+    stoppedAfterPart: ({ part, total }) => `Остановлено после части ${part} из ${total}. Ничего не сохранено.`,
+    stoppedNothingSaved: 'Остановлено. Ничего не сохранено.',
     defaultParticipant: ({ letter }) => `Человек ${letter}`,
   },
   report: {
@@ -519,6 +524,24 @@ export const ru: TextTable = {
     missingBrowser: ({ model }) => `Выполните в терминале «ollama pull ${model}».`,
     downloading: ({ model }) => `Скачивается ${model}`,
     starting: 'Начинаю загрузку…',
+    stopped: 'Загрузка остановлена. Если запустить её снова, она продолжится с того же места.',
+  },
+  health: {
+    title: 'Состояние локальной модели',
+    refresh: 'Обновить',
+    asking: 'Спрашиваю Ollama…',
+    unknown: 'неизвестно',
+    serverVersion: ({ version }) => `Ollama ${version} запущена.`,
+    serverUp: 'Ollama запущена; её версия неизвестна.',
+    notInstalled: ({ model }) => `Модель ${model} ещё не установлена.`,
+    installedUnknown: ({ model }) => `Неизвестно, установлена ли модель ${model}.`,
+    installed: ({ model, size, quantization }) => `Модель ${model} установлена: ${size}, квантование ${quantization}.`,
+    loaded: ({ model, memory }) => `Модель ${model} сейчас загружена в память и занимает ${memory}.`,
+    notLoaded: ({ model }) => `Модель ${model} сейчас не загружена в память; её загрузит следующий запрос, это займёт немного времени.`,
+    loadedUnknown: ({ model }) => `Неизвестно, загружена ли модель ${model} в память сейчас.`,
+    context: ({ tokens }) =>
+      `Длина её контекста — ${groupedCount('ru-RU', tokens)} ${russianPluralForm(tokens, 'токен', 'токена', 'токенов')}.`,
+    contextUnknown: 'Длина её контекста неизвестна.',
   },
   crisis: {
     title: 'Нужна поддержка прямо сейчас?',
@@ -533,6 +556,8 @@ export const ru: TextTable = {
   engine: {
     offlineReflection: ({ error }) => `(Не удалось связаться с Ollama, поэтому это офлайн-заглушка вместо отражения. ${error})`,
     offlineReport: ({ error }) => `Локальной модели не удалось составить отчёт, поэтому это офлайн-отчёт на основе эвристик. ${error}`,
+    reflectedBeginning: ({ count }) =>
+      `Отражение написано только по началу этой заметки: первые ${groupedCount('ru-RU', count)} ${russianPluralForm(count, 'знак', 'знака', 'знаков')}.`,
   },
   mock: {
     intro: 'Я слышу несколько нитей — и держу их как гипотезы, а не как истину.',

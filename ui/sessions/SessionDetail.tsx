@@ -40,7 +40,8 @@ export function SessionDetail({ data, update, session, sessions, onSelect, notes
   const platform = usePlatform();
   const tasks = useTasks();
   const taskKey = reflectionTaskKey(session.id);
-  const reflecting = useTask(taskKey)?.status === 'running';
+  const taskStatus = useTask(taskKey)?.status;
+  const reflecting = taskStatus === 'running';
   const [text, setText] = useState('');
   const [error, setError] = useState<string | undefined>();
   const writing = text.trim();
@@ -114,10 +115,21 @@ export function SessionDetail({ data, update, session, sessions, onSelect, notes
                   ? t.sessions.reflect
                   : t.sessions.reflectMock}
             </Button>
+            {reflecting && (
+              <Button variant="ghost" onClick={() => { tasks.abort(taskKey); }}>
+                {t.common.stop}
+              </Button>
+            )}
           </div>
           {error !== undefined && (
             <p className="error" role="alert">
               {error}
+            </p>
+          )}
+          {/* A stopped reflection leaves the note as it was, with nothing in its place. */}
+          {taskStatus === 'aborted' && (
+            <p className="muted stopped-line" role="status">
+              {t.common.stopped}
             </p>
           )}
           <CompletionBlock data={data} update={update} session={session} sessions={sessions} notes={notes} onSelect={onSelect} />

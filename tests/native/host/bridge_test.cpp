@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <deque>
 #include <future>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -78,17 +79,17 @@ class BridgeTest : public ::testing::Test {
                                     return {};
                                 }};
         OllamaHandlers ollama{
-            [](const std::string&) -> Result<json> { return json::array(); },
-            [](const std::string&, const std::string& model,
-               const PullProgressSink& progress) -> Status {
+            [](const std::string&, std::stop_token) -> Result<json> { return json::array(); },
+            [](const std::string&, const std::string& model, const PullProgressSink& progress,
+               std::stop_token) -> Status {
                 for (int i = 0; i < 3; ++i) {
                     progress(
                         {{"model", model}, {"status", "step"}, {"completed", i}, {"total", 3}});
                 }
                 return {};
             },
-            [this](const std::string&, const std::string& model, const json&,
-                   const json& options) -> Result<std::string> {
+            [this](const std::string&, const std::string& model, const json&, const json& options,
+                   const std::stop_token& stop) -> Result<std::string> {
                 {
                     // Chats run on several workers at once.
                     const std::lock_guard lock(options_mutex);
@@ -97,16 +98,34 @@ class BridgeTest : public ::testing::Test {
                 if (model == "slow") {
                     release.wait();
                 }
+                if (model == "until-stopped") {
+                    // Like the gateway: a stopped request fails at once.
+                    while (!stop.stop_requested() && release.wait_for(std::chrono::milliseconds(
+                                                         2)) != std::future_status::ready) {
+                    }
+                    if (stop.stop_requested()) {
+                        return failure("The request to Ollama was stopped.");
+                    }
+                }
                 if (model == "broken") {
                     return failure("The model failed.");
                 }
                 return "answer from " + model;
+            },
+            [](const std::string&, std::stop_token) -> Result<json> {
+                return json{{"version", "0.1"}};
+            },
+            [](const std::string&, const std::string& model, std::stop_token) -> Result<json> {
+                return json{{"model", model}};
+            },
+            [](const std::string&, std::stop_token) -> Result<json> {
+                return json{{"models", json::array()}};
             }};
         auto commands = host_commands(std::move(storage), std::move(ollama));
         for (auto& command : test_commands()) {
             commands.push_back(std::move(command));
         }
-        bridge.emplace(token, std::move(commands), loop, pool, events);
+        bridge.emplace(token, std::move(commands), loop, pool, events, requests);
     }
 
     // Sends one message and runs the loop until it is answered.
@@ -128,8 +147,9 @@ class BridgeTest : public ::testing::Test {
     std::shared_future<void> release = released.get_future().share();
     std::vector<json> delivered;
     QueueLoop loop;
-    ThreadPool pool{2};
+    ThreadPool pool{4};
     EventChannel events{loop, [this](const json& batch) { delivered.push_back(batch); }};
+    std::shared_ptr<RequestRegistry> requests = std::make_shared<RequestRegistry>();
     std::optional<Bridge> bridge;
 };
 
@@ -240,6 +260,90 @@ TEST_F(BridgeTest, PullEventsArriveInOrderBeforeTheAnswer) {
         }
     }
     EXPECT_EQ(completed, (std::vector<int>{0, 1, 2}));
+}
+
+json chat_with_id(const std::string& model, const std::string& id) {
+    return {
+        {"token", token},
+        {"command", "ollama_chat"},
+        {"args",
+         {{"endpoint", "e"}, {"model", model}, {"messages", json::array()}, {"request_id", id}}}};
+}
+
+TEST_F(BridgeTest, AStoppedRequestAnswersStoppedAndOnlyIt) {
+    std::map<std::string, Result<json>> answers;
+    for (const std::string id : {"first", "second", "third"}) {
+        bridge->receive(chat_with_id("until-stopped", id),
+                        [&answers, id](Result<json> result) { answers.emplace(id, result); });
+    }
+    EXPECT_EQ(command("ollama_cancel", {{"request_id", "second"}}).value(), true);
+    loop.run_until([&] { return answers.contains("second"); });
+    EXPECT_EQ(answers.at("second").value(), json({{"stopped", true}}));
+    EXPECT_EQ(answers.size(), 1U);  // the others still run
+
+    released.set_value();
+    loop.run_until([&] { return answers.size() == 3; });
+    EXPECT_EQ(answers.at("first").value(), "answer from until-stopped");
+    EXPECT_EQ(answers.at("third").value(), "answer from until-stopped");
+    // Finished, or never started: a stop finds nothing and changes nothing.
+    EXPECT_EQ(command("ollama_cancel", {{"request_id", "first"}}).value(), false);
+    EXPECT_EQ(command("ollama_cancel", {{"request_id", "never-sent"}}).value(), false);
+    // The id is free again.
+    EXPECT_EQ(call(chat_with_id("m", "first")).value(), "answer from m");
+}
+
+TEST_F(BridgeTest, RefusesBadIdsAndStopsForAnotherWindow) {
+    const auto malformed = [](const std::string& name) {
+        return "Command " + name +
+               " needs its argument request_id as a request id (1 to 64 letters, digits, "
+               "hyphens or underscores).";
+    };
+    for (const json& id : {json(""), json(std::string(65, 'a')), json("a b"), json("ü"),
+                           json("id;rm"), json(7), json::array()}) {
+        EXPECT_EQ(command("ollama_cancel", {{"request_id", id}}).error(),
+                  malformed("ollama_cancel"))
+            << id;
+        auto chat = chat_with_id("m", "x");
+        chat["args"]["request_id"] = id;
+        EXPECT_EQ(call(chat).error(), malformed("ollama_chat")) << id;
+    }
+    EXPECT_EQ(command("ollama_cancel", json::object()).error(),
+              "Command ollama_cancel is missing its argument request_id.");
+
+    // A second window's bridge shares the running requests but not their stops.
+    std::optional<Result<json>> answer;
+    bridge->receive(chat_with_id("until-stopped", "mine"),
+                    [&](Result<json> result) { answer = std::move(result); });
+    EXPECT_EQ(call(chat_with_id("m", "mine")).error(),
+              "The command bridge refused request mine: a request with that id is still "
+              "running.");
+    Bridge other("fedcba9876543210", host_commands({}, {}), loop, pool, events, requests, "other");
+    std::optional<Result<json>> refused;
+    other.receive({{"token", "fedcba9876543210"},
+                   {"command", "ollama_cancel"},
+                   {"args", {{"request_id", "mine"}}}},
+                  [&](Result<json> result) { refused = std::move(result); });
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->error(),
+              "The command bridge refused to stop request mine: another window started it.");
+    released.set_value();
+    loop.run_until([&] { return answer.has_value(); });
+    EXPECT_EQ(answer->value(), "answer from until-stopped");
+}
+
+TEST_F(BridgeTest, PullEventsCarryTheRequestId) {
+    EXPECT_EQ(
+        command("ollama_pull", {{"endpoint", "e"}, {"model", "m"}, {"request_id", "dl-1"}}).value(),
+        nullptr);
+    loop.run_until([&] { return !delivered.empty(); });
+    std::size_t events = 0;
+    for (const auto& batch : delivered) {
+        for (const auto& event : batch) {
+            EXPECT_EQ(event[1]["request_id"], "dl-1");
+            ++events;
+        }
+    }
+    EXPECT_EQ(events, 3U);
 }
 
 TEST_F(BridgeTest, EventsFromSeveralThreadsKeepEachThreadsOrderInFewBatches) {

@@ -47,6 +47,12 @@ function analysingLabel(progress: AnalysisTaskProgress | undefined, t: TextTable
   return t.dialogs.analyzingPart({ part: Math.min(progress.done + 1, progress.total), total: progress.total });
 }
 
+/** What a stopped analysis had done: nothing of it is stored. */
+function stoppedLabel(progress: AnalysisTaskProgress | undefined, t: TextTable): string {
+  if (progress === undefined || progress.total <= 1 || progress.done < 1) return t.dialogs.stoppedNothingSaved;
+  return t.dialogs.stoppedAfterPart({ part: Math.min(progress.done, progress.total), total: progress.total });
+}
+
 /** Import, preview, analyse and read back messenger dialogs. */
 export function DialogsPage({ data, update, route }: PageProps<{ name: 'dialogs'; dialogId?: string; reportId?: string }>) {
   const texts = useTexts();
@@ -56,6 +62,8 @@ export function DialogsPage({ data, update, route }: PageProps<{ name: 'dialogs'
   const task = useTask<AnalysisTaskProgress, AnalysisTaskResult>(ANALYSIS_TASK);
   const [fields, setFields] = useState<ImportFields>({ title: t.defaultTitle, paste: '', error: '' });
   const [focus, setFocus] = useState<readonly DialogFocus[]>(INITIAL_FOCUS);
+  // Set when the user stops an analysis; the next one clears it.
+  const [stopped, setStopped] = useState<string | undefined>();
   // Opened on a report (from its Self Map item, say): that report with its own dialog.
   const [view, setView] = useState<DialogView>(() => ({
     selectedDialogId: route.dialogId ?? data.dialogReports.find((report) => report.id === route.reportId)?.dialogImportId,
@@ -116,8 +124,20 @@ export function DialogsPage({ data, update, route }: PageProps<{ name: 'dialogs'
 
   function analyse(dialog: DialogImport) {
     setFields({ ...fields, error: '' });
+    setStopped(undefined);
     startAnalysis(tasks, data, dialog, focus, platform.models);
   }
+
+  function stopAnalysis() {
+    setStopped(stoppedLabel(running?.progress, texts));
+    tasks.abort(ANALYSIS_TASK);
+  }
+
+  const stopButton = (
+    <Button variant="ghost" className="stop-analysis" onClick={stopAnalysis}>
+      {texts.common.stop}
+    </Button>
+  );
 
   async function removeDialog(dialog: DialogImport) {
     if (!(await platform.confirm(t.deleteConfirm))) return;
@@ -180,13 +200,24 @@ export function DialogsPage({ data, update, route }: PageProps<{ name: 'dialogs'
         <CrisisCard compact />
       </div>
       <div className="stack">
-        {analysing !== undefined && analysedId !== preview?.id && <p className="muted analysing-elsewhere">{analysing}</p>}
+        {analysing !== undefined && analysedId !== preview?.id && (
+          <div className="action-row">
+            <p className="muted analysing-elsewhere">{analysing}</p>
+            {stopButton}
+          </div>
+        )}
+        {stopped !== undefined && running === undefined && (
+          <p className="muted analysis-stopped" role="status">
+            {stopped}
+          </p>
+        )}
         {preview ? (
           <PreviewCard
             preview={preview}
             focus={focus}
             analysing={analysing}
             locked={analysedId === preview.id}
+            stopButton={analysedId === preview.id ? stopButton : undefined}
             onChooseParticipant={(participantId) => { setView({ ...view, preview: withUserParticipant(preview, participantId) }); }}
             onToggleFocus={(key) => { setFocus((current) => toggleFocus(current, key)); }}
             onSave={() => { saveOnly(preview); }}

@@ -1,4 +1,4 @@
-import { useId } from 'react';
+import { useId, type ReactNode } from 'react';
 import { isolateDirection } from '../../common/bidi';
 import { DIALOG_FOCUS_KEYS, type DialogFocus, type DialogImport } from '../../document/types';
 import { Button, Card } from '../../shell/elements';
@@ -19,6 +19,8 @@ export interface PreviewCardProps {
   readonly analysing: string | undefined;
   /** While the shown dialog itself is being analysed, it is not changed or saved. */
   readonly locked: boolean;
+  /** Stops the analysis of this dialog; shown while it runs. */
+  readonly stopButton?: ReactNode;
   readonly onChooseParticipant: (participantId: string) => void;
   readonly onToggleFocus: (key: DialogFocus) => void;
   readonly onSave: () => void;
@@ -84,6 +86,7 @@ export function PreviewCard(props: PreviewCardProps) {
         <Button className="analyse-button" disabled={chosen === '' || props.analysing !== undefined} onClick={props.onAnalyse}>
           {props.analysing ?? t.analyze}
         </Button>
+        {props.stopButton}
       </div>
     </Card>
   );
