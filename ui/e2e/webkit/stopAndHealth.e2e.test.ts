@@ -207,7 +207,13 @@ describe('the model health card in the desktop window', () => {
       await nivra.ollama.use({ name: 'normal', loaded });
       const model = state === 'without the model' ? 'ministral-3:8b' : MODEL;
       await openSettings('en', endpoint, model);
-      await nivra.pages.until(async () => JSON.stringify(await lines()) === JSON.stringify(healthLinesFor('en', state, 'desktop', model)), `the lines of a server ${state}`, 15_000);
+      let seen: string[] = [];
+      await nivra.pages.until(async () => {
+        seen = await lines();
+        return JSON.stringify(seen) === JSON.stringify(healthLinesFor('en', state, 'desktop', model));
+      }, `the lines of a server ${state}`, 15_000).catch((error: unknown) => {
+        throw new Error(`${String(error)}; the card showed ${JSON.stringify(seen)}`);
+      });
       expect(await nivra.pages.count('[data-card="model-health"] .error, [data-card="model-health"] [role="alert"]')).toBe(0);
     }
     await nivra.ollama.use({ name: 'normal', loaded: [] });
