@@ -41,13 +41,14 @@ package: build
 
 # Only tests are built there, never the program or the package: all of them
 # under AddressSanitizer + UndefinedBehaviorSanitizer, and the ones whose code
-# runs on several threads (bridge, event channel, worker pool) under
-# ThreadSanitizer.
+# runs on several threads (bridge, event channel, worker pool, store thread)
+# under ThreadSanitizer.
 sanitizers: page
 	@cmake -S . -B $(ASAN_DIR) -DNIVRA_SANITIZE=address,undefined >/dev/null
 	@cmake --build $(ASAN_DIR) -j $(JOBS)
 	@cmake -S . -B $(TSAN_DIR) -DNIVRA_SANITIZE=thread >/dev/null
-	@cmake --build $(TSAN_DIR) -j $(JOBS) --target host_tests app_tests workers_tests
+	@cmake --build $(TSAN_DIR) -j $(JOBS) --target host_tests app_tests workers_tests \
+		nivra_store_crash_tests
 
 # The fuzz targets are built too (in build-fuzz, with clang) for the test run
 # to replay their corpora.

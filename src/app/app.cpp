@@ -27,6 +27,7 @@
 #include "shell/page_files.hpp"
 #include "shell/web_window.hpp"
 #include "store/data_directory.hpp"
+#include "workers/serial_executor.hpp"
 #include "workers/thread_pool.hpp"
 
 namespace nivra {
@@ -172,13 +173,17 @@ int run(int argc, char** argv) {
     // Model requests watch the pool's stop token, so closing the window ends
     // even a download that would never finish.
     ThreadPool pool(worker_count);
+    // The data file and its key are read and written here, one step at a
+    // time, never on the window's thread.
+    SerialExecutor store_thread;
     auto handlers = wire_commands(pool.stop_token());
     if (!handlers) {
         return stop(handlers.error());
     }
-    bridge::SaveBodies save_bodies(context->token, std::move(handlers->store_save),
-                                   std::move(handlers->saved));
-    auto commands = host_commands(std::move(handlers->storage), std::move(handlers->ollama));
+    bridge::SaveBodies save_bodies(context->token, std::move(handlers->store.store_save),
+                                   std::move(handlers->store.saved));
+    auto commands =
+        host_commands(std::move(handlers->store.storage), std::move(handlers->ollama));
     if (options->automation) {
         for (auto& command : test_commands()) {
             commands.push_back(std::move(command));
@@ -191,7 +196,8 @@ int run(int argc, char** argv) {
             window->evaluate(bridge::event_delivery_script(context->token, batch));
         }
     });
-    bridge::Bridge bridge(context->token, std::move(commands), main_loop, pool, events);
+    bridge::Bridge bridge(context->token, std::move(commands), main_loop, pool, store_thread,
+                          events);
 
     shell::WindowConfig config;
     config.start_uri = page::origin;
@@ -215,11 +221,7 @@ int run(int argc, char** argv) {
     if (options->automation && !harness.window_dialogs) {
         config.script_dialogs = shell::ScriptDialogs::ForWebDriver;
     }
-    config.save_bodies = [&save_bodies](const shell::SaveBody& request) {
-        return request.too_large
-                   ? bridge::SaveBodies::too_large()
-                   : save_bodies.receive(request.token, request.command, request.body);
-    };
+    config.save_bodies = save_bodies_on_store_thread(save_bodies, store_thread, main_loop);
 
     // NIVRA_STARTUP_PROBE: the start-up benchmark's clock. The first command
     // from the page prints the wall-clock time and ends the run.
@@ -238,8 +240,11 @@ int run(int argc, char** argv) {
     window = std::move(*opened);
     window->run();
     // Tasks still running are told to stop and awaited before anything they
-    // use goes; their answers have no page left to reach.
+    // use goes; their answers have no page left to reach. The store thread
+    // first finishes what the page handed it, so a save under way or queued
+    // is written whole.
     pool.stop();
+    store_thread.shutdown();
     window.reset();
     return 0;
 }

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "bridge/bridge_texts.hpp"
+#include "bridge/store_thread.hpp"
 #include "bridge/token.hpp"
 #include "common/callback_guard.hpp"
 
@@ -25,16 +26,20 @@ Result<json> run_body(const Command& command, const json& args, const Emit& emit
 }  // namespace
 
 Bridge::Bridge(std::string token, std::vector<Command> commands, MainLoop& main_loop,
-               ThreadPool& pool, EventChannel& events)
+               ThreadPool& pool, SerialExecutor& store_thread, EventChannel& events)
     : token_(std::move(token)),
       commands_(std::move(commands)),
       main_loop_(main_loop),
       pool_(pool),
+      store_thread_(store_thread),
       emit_([&events](std::string_view event, json payload) {
           events.emit(event, std::move(payload));
       }) {}
 
-Bridge::~Bridge() { pool_.stop(); }
+Bridge::~Bridge() {
+    pool_.stop();
+    store_thread_.shutdown();
+}
 
 void Bridge::receive(json message, Reply reply) {
     if (!message.is_object()) {
@@ -71,6 +76,14 @@ void Bridge::receive(json message, Reply reply) {
 void Bridge::dispatch(const Command& command, json args, Reply reply) {
     if (command.runs_on == RunsOn::MainThread) {
         reply(run_body(command, args, emit_));
+        return;
+    }
+    if (command.runs_on == RunsOn::StoreThread) {
+        // Refused only once the store thread has shut down, after the window.
+        (void)run_on_store_thread(
+            store_thread_, main_loop_,
+            [this, &command, args = std::move(args)] { return run_body(command, args, emit_); },
+            std::move(reply));
         return;
     }
     // The reply travels back to the main thread; the command table outlives

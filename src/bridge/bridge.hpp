@@ -10,6 +10,7 @@
 #include "bridge/event_channel.hpp"
 #include "bridge/main_loop.hpp"
 #include "common/result.hpp"
+#include "workers/serial_executor.hpp"
 #include "workers/thread_pool.hpp"
 
 namespace nivra::bridge {
@@ -23,9 +24,10 @@ using Reply = std::function<void(Result<nlohmann::json>)>;
 class Bridge {
   public:
     Bridge(std::string token, std::vector<Command> commands, MainLoop& main_loop, ThreadPool& pool,
-           EventChannel& events);
-    // Stops the pool first: its tasks hold this bridge's commands and events,
-    // so no worker may still run once the bridge is gone. Main thread.
+           SerialExecutor& store_thread, EventChannel& events);
+    // Stops the pool and shuts the store thread down first (a save under way
+    // is finished): their tasks hold this bridge's commands and events, so
+    // none may still run once the bridge is gone. Main thread.
     ~Bridge();
     Bridge(const Bridge&) = delete;
     Bridge& operator=(const Bridge&) = delete;
@@ -40,6 +42,7 @@ class Bridge {
     std::vector<Command> commands_;
     MainLoop& main_loop_;
     ThreadPool& pool_;
+    SerialExecutor& store_thread_;
     Emit emit_;  // into the event channel, which outlives the bridge
 };
 

@@ -4,11 +4,10 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <deque>
 #include <future>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -16,44 +15,14 @@
 #include <vector>
 
 #include "bridge/host_commands.hpp"
+#include "support/queue_loop.hpp"
 
 namespace nivra::bridge {
 namespace {
 
 using nlohmann::json;
 
-// A main loop the test drives by hand.
-class QueueLoop final : public MainLoop {
-  public:
-    void post(std::function<void()> task) override {
-        {
-            std::lock_guard lock(mutex_);
-            tasks_.push_back(std::move(task));
-        }
-        posted_.notify_all();
-    }
-    // Runs posted tasks until `done` holds (or a generous time passes).
-    template <class Predicate>
-    void run_until(Predicate done) {
-        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!done() && std::chrono::steady_clock::now() < give_up) {
-            std::unique_lock lock(mutex_);
-            posted_.wait_until(lock, give_up, [this] { return !tasks_.empty(); });
-            while (!tasks_.empty()) {
-                auto task = std::move(tasks_.front());
-                tasks_.pop_front();
-                lock.unlock();
-                task();
-                lock.lock();
-            }
-        }
-    }
-
-  private:
-    std::mutex mutex_;
-    std::condition_variable posted_;
-    std::deque<std::function<void()>> tasks_;
-};
+using nivra::testing::QueueLoop;
 
 constexpr const char* token = "0123456789abcdef";
 
@@ -106,7 +75,7 @@ class BridgeTest : public ::testing::Test {
         for (auto& command : test_commands()) {
             commands.push_back(std::move(command));
         }
-        bridge.emplace(token, std::move(commands), loop, pool, events);
+        bridge.emplace(token, std::move(commands), loop, pool, store_thread, events);
     }
 
     // Sends one message and runs the loop until it is answered.
@@ -129,6 +98,7 @@ class BridgeTest : public ::testing::Test {
     std::vector<json> delivered;
     QueueLoop loop;
     ThreadPool pool{2};
+    SerialExecutor store_thread;
     EventChannel events{loop, [this](const json& batch) { delivered.push_back(batch); }};
     std::optional<Bridge> bridge;
 };
@@ -280,6 +250,7 @@ TEST_F(BridgeTest, EventsFromSeveralThreadsKeepEachThreadsOrderInFewBatches) {
 TEST(BridgeShutdown, StopsRunningTasksBeforeTheBridgeGoes) {
     QueueLoop loop;
     ThreadPool pool{2};
+    SerialExecutor store_thread;
     EventChannel events{loop, [](const json&) {}};
     std::promise<void> started;
     std::atomic<bool> finished = false;
@@ -294,7 +265,8 @@ TEST(BridgeShutdown, StopsRunningTasksBeforeTheBridgeGoes) {
              finished = true;
              return failure("stopped");
          }}};
-    auto bridge = std::make_unique<Bridge>(token, std::move(commands), loop, pool, events);
+    auto bridge =
+        std::make_unique<Bridge>(token, std::move(commands), loop, pool, store_thread, events);
     bool answered = false;
     bridge->receive({{"token", token}, {"command", "endless"}},
                     [&](const Result<json>&) { answered = true; });
@@ -315,6 +287,7 @@ TEST(BridgeShutdown, StopsRunningTasksBeforeTheBridgeGoes) {
 TEST(BridgeFailures, AThrowingBodyAnswersWithAnError) {
     QueueLoop loop;
     ThreadPool pool{1};
+    SerialExecutor store_thread;
     EventChannel events{loop, [](const json&) {}};
     std::vector<Command> commands{
         {"explode",
@@ -325,8 +298,15 @@ TEST(BridgeFailures, AThrowingBodyAnswersWithAnError) {
          {},
          RunsOn::Worker,
          [](const json&, const Emit&) -> Result<json> { throw 42; }},
-        {"fine", {}, RunsOn::Worker, [](const json&, const Emit&) -> Result<json> { return 1; }}};
-    Bridge bridge(token, std::move(commands), loop, pool, events);
+        {"explode_in_store",
+         {},
+         RunsOn::StoreThread,
+         [](const json&, const Emit&) -> Result<json> { throw std::bad_alloc(); }},
+        {"fine", {}, RunsOn::Worker, [](const json&, const Emit&) -> Result<json> { return 1; }},
+        {"fine_in_store", {}, RunsOn::StoreThread, [](const json&, const Emit&) -> Result<json> {
+             return 2;
+         }}};
+    Bridge bridge(token, std::move(commands), loop, pool, store_thread, events);
     const auto call = [&](const std::string& name) {
         std::optional<Result<json>> answer;
         bridge.receive({{"token", token}, {"command", name}},
@@ -337,7 +317,9 @@ TEST(BridgeFailures, AThrowingBodyAnswersWithAnError) {
     const std::string unexpected = "The command failed unexpectedly; nothing was changed.";
     EXPECT_EQ(call("explode").error(), unexpected);
     EXPECT_EQ(call("explode_later").error(), unexpected);
+    EXPECT_EQ(call("explode_in_store").error(), unexpected);
     EXPECT_EQ(call("fine").value(), 1);
+    EXPECT_EQ(call("fine_in_store").value(), 2);
 }
 
 }  // namespace
