@@ -180,6 +180,9 @@ int run(int argc, char** argv) {
     if (!handlers) {
         return stop(handlers.error());
     }
+    // The keyring lookup, the file read and the decryption run while the
+    // window and its page start; the page's load_data waits for the rest.
+    (void)store_thread.post(std::move(handlers->store.load_early));
     bridge::SaveBodies save_bodies(context->token, std::move(handlers->store.store_save),
                                    std::move(handlers->store.saved));
     auto commands =

@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "app/early_load.hpp"
 #include "app/ollama_handlers.hpp"
 #include "bridge/store_thread.hpp"
 #include "common/callback_guard.hpp"
@@ -14,19 +15,26 @@ namespace nivra {
 
 StoreHandlers wire_store(std::shared_ptr<store::DataStore> data) {
     // The commands share the one store; its lock runs them one at a time.
+    auto early = std::make_shared<EarlyLoad>([data] { return data->load(); });
     auto saved = std::make_shared<bridge::SavedDocument>();
     StoreHandlers handlers;
-    handlers.storage.load = [data] { return data->load(); };
-    handlers.storage.save = [data, saved](std::string_view json) {
+    handlers.storage.load = [early] { return early->load(); };
+    handlers.storage.save = [data, saved, early](std::string_view json) {
         saved->forget();
+        early->forget();
         return data->save(json);
     };
-    handlers.storage.clear = [data, saved] {
+    handlers.storage.clear = [data, saved, early] {
         saved->forget();
+        early->forget();
         return data->clear();
     };
-    handlers.store_save = [data](std::string_view json) { return data->save(json); };
+    handlers.store_save = [data, early](std::string_view json) {
+        early->forget();
+        return data->save(json);
+    };
     handlers.saved = std::move(saved);
+    handlers.load_early = [early] { early->start(); };
     return handlers;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <stop_token>
 
@@ -21,6 +22,9 @@ struct StoreHandlers {
     // splice into; every other storage command drops that document.
     bridge::SaveBodies::StoreSave store_save;
     std::shared_ptr<bridge::SavedDocument> saved;
+    // Loads the document before the page asks; the page's first load_data is
+    // answered with its result (see early_load.hpp).
+    std::function<void()> load_early;
 };
 
 struct CommandHandlers {

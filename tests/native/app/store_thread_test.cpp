@@ -230,5 +230,46 @@ TEST_F(StoreThread, ClosingWaitsForTheSavesHandedOver) {
     EXPECT_FALSE(fs::exists(store::temporary_path_for(data_file)));
 }
 
+// The early load runs before the page asks: the page's first load_data gets
+// its result (the file as it was then, read once), later ones read again, and
+// a save in between makes it stale. A failure is answered as a load would.
+TEST_F(StoreThread, ThePagesFirstLoadIsAnsweredByTheEarlyOne) {
+    ASSERT_TRUE(store::EncryptedStore(data_file, std::make_unique<store::MemoryKeyStore>(keyring))
+                    .save(document(1)));
+    const auto load_early = [this] {
+        std::promise<void> done;
+        ASSERT_TRUE(store_thread.post(handlers.load_early));
+        ASSERT_TRUE(store_thread.post([&] { done.set_value(); }));
+        done.get_future().wait();
+    };
+    load_early();
+    ASSERT_TRUE(store::EncryptedStore(data_file, std::make_unique<store::MemoryKeyStore>(keyring))
+                    .save(document(2)));
+    const int reads = keyring->get_calls;
+    send("load_data");
+    run_until_answered(1);
+    EXPECT_EQ(answers[0], document(1));
+    EXPECT_EQ(keyring->get_calls, reads) << "the first load_data read the store again";
+    send("load_data");
+    run_until_answered(2);
+    EXPECT_EQ(answers[1], document(2));
+
+    load_early();
+    send("save_data", {{"json", document(3)}});
+    send("load_data");
+    run_until_answered(4);
+    EXPECT_EQ(answers[3], document(3));
+
+    keyring->password.reset();
+    load_early();
+    send("load_data");
+    run_until_answered(5);
+    EXPECT_EQ(answers[4],
+              json({{"failed",
+                     "The encryption key for your Nivra data is missing from the system "
+                     "keychain. The data file was left untouched."}}));
+    EXPECT_EQ(on_disk().error(), answers[4]["failed"]);
+}
+
 }  // namespace
 }  // namespace nivra
