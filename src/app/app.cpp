@@ -2,7 +2,6 @@
 
 #include <pthread.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +14,7 @@
 #include "app/instance_lock.hpp"
 #include "app/options.hpp"
 #include "app/single_instance.hpp"
+#include "app/startup_probe.hpp"
 #include "app/wiring.hpp"
 #include "bridge/bridge.hpp"
 #include "bridge/bridge_script.hpp"
@@ -22,6 +22,7 @@
 #include "bridge/host_commands.hpp"
 #include "bridge/save_bodies.hpp"
 #include "common/callback_guard.hpp"
+#include "common/startup_trace.hpp"
 #include "shell/csp.hpp"
 #include "shell/identity.hpp"
 #include "shell/page_files.hpp"
@@ -113,15 +114,29 @@ int stop(const std::string& description) {
     return failed_status;
 }
 
-long long wall_clock_ns() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::system_clock::now().time_since_epoch())
-        .count();
+// The start-up benchmark's marks of one command: when the page asked, and
+// when it was answered.
+bridge::Reply traced(const nlohmann::json& message, bridge::Reply reply) {
+    const auto name = message.is_object() ? message.value("command", nlohmann::json()) : nullptr;
+    if (!name.is_string()) {
+        return reply;
+    }
+    const auto command = name.get<std::string>();
+    startup_trace::mark("page asked " + command);
+    return [command, reply = std::move(reply)](Result<nlohmann::json> result) {
+        startup_trace::mark("answered " + command);
+        reply(std::move(result));
+    };
 }
 
 }  // namespace
 
 int run(int argc, char** argv) {
+    const auto probe = startup_probe::goal_from(std::getenv("NIVRA_STARTUP_PROBE"));
+    if (probe == startup_probe::Goal::HomeDrawn) {
+        startup_trace::enable();
+    }
+    startup_trace::mark("run");
     const char* permit = std::getenv(automation_variable);
     const bool automation_permitted = permit != nullptr && std::string_view(permit) == "1";
     auto options = parse_options(std::span<const char* const>(argv + 1, argc - 1),
@@ -146,6 +161,7 @@ int run(int argc, char** argv) {
             "the generated application context failed during creation: " + context.error() + "\n");
         return failed_status;
     }
+    startup_trace::mark("context built");
     // One Nivra per session: a second start shows the running window and
     // leaves. Processes that cannot see each other (no shared session bus)
     // meet at the data directory's lock, which the first one holds until it
@@ -158,6 +174,7 @@ int run(int argc, char** argv) {
     if (*role == app::Role::HandedOver) {
         return 0;
     }
+    startup_trace::mark("instance claimed");
     auto data_directory = store::application_data_directory();
     if (!data_directory) {
         return stop(data_directory.error());
@@ -168,6 +185,7 @@ int run(int argc, char** argv) {
         return lock.error().kind == app::LockFailure::AlreadyRunning ? already_running_status
                                                                      : failed_status;
     }
+    startup_trace::mark("data directory locked");
 
     MainLoop& main_loop = shell::toolkit_main_loop();
     // Model requests watch the pool's stop token, so closing the window ends
@@ -185,8 +203,7 @@ int run(int argc, char** argv) {
     (void)store_thread.post(std::move(handlers->store.load_early));
     bridge::SaveBodies save_bodies(context->token, std::move(handlers->store.store_save),
                                    std::move(handlers->store.saved));
-    auto commands =
-        host_commands(std::move(handlers->store.storage), std::move(handlers->ollama));
+    auto commands = host_commands(std::move(handlers->store.storage), std::move(handlers->ollama));
     if (options->automation) {
         for (auto& command : test_commands()) {
             commands.push_back(std::move(command));
@@ -226,17 +243,22 @@ int run(int argc, char** argv) {
     }
     config.save_bodies = save_bodies_on_store_thread(save_bodies, store_thread, main_loop);
 
-    // NIVRA_STARTUP_PROBE: the start-up benchmark's clock. The first command
-    // from the page prints the wall-clock time and ends the run.
-    const bool probe = std::getenv("NIVRA_STARTUP_PROBE") != nullptr;
-    auto opened = shell::open_window(
-        std::move(config), [&bridge, probe](nlohmann::json message, bridge::Reply reply) {
-            if (probe) {
-                say(stdout, "first-command " + std::to_string(wall_clock_ns()) + "\n");
-                std::_Exit(0);
-            }
-            bridge.receive(std::move(message), std::move(reply));
-        });
+    if (probe == startup_probe::Goal::HomeDrawn) {
+        config.probe_script = startup_probe::page_script();
+        config.on_probe_report = [](const std::string& report) {
+            startup_probe::finish_with_page_report(report);
+        };
+    }
+    auto opened = shell::open_window(std::move(config),
+                                     [&bridge, probe](nlohmann::json message, bridge::Reply reply) {
+                                         if (probe == startup_probe::Goal::FirstCommand) {
+                                             startup_probe::finish_at_first_command();
+                                         }
+                                         if (startup_trace::enabled()) {
+                                             reply = traced(message, std::move(reply));
+                                         }
+                                         bridge.receive(std::move(message), std::move(reply));
+                                     });
     if (!opened) {
         return stop(opened.error());
     }

@@ -11,6 +11,7 @@
 #include "bridge/script_message.hpp"
 #include "common/callback_guard.hpp"
 #include "common/glib_ptr.hpp"
+#include "common/startup_trace.hpp"
 #include "shell/download_target.hpp"
 #include "shell/downloads.hpp"
 #include "shell/identity.hpp"
@@ -118,12 +119,15 @@ class GtkWebWindow final : public WebWindow {
                          }),
                          this);
         gtk_widget_show(window_);
+        startup_trace::mark("window shown");
 
         create_view();
         gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
         gtk_widget_show(GTK_WIDGET(view_));
         gtk_widget_grab_focus(GTK_WIDGET(view_));
+        startup_trace::mark("web view created");
         webkit_web_view_load_uri(view_, config_.start_uri.c_str());
+        startup_trace::mark("page load started");
     }
 
     void evaluate(const std::string& script) override {
@@ -141,6 +145,7 @@ class GtkWebWindow final : public WebWindow {
         // Ephemeral: the document lives in the host's encrypted file, so
         // nothing of the webview's (cache, storage) needs to reach the disk.
         GObjectPtr<WebKitWebContext> context(webkit_web_context_new_ephemeral());
+        startup_trace::mark("web context created");
         const std::string scheme(page::scheme);
         webkit_web_context_register_uri_scheme(context.get(), scheme.c_str(), &GtkWebWindow::serve,
                                                this, nullptr);
@@ -174,6 +179,9 @@ class GtkWebWindow final : public WebWindow {
             config_.bridge_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, patterns.data(), nullptr));
         webkit_user_content_manager_add_script(content.get(), script.get());
+        if (!config_.probe_script.empty()) {
+            add_startup_probe(content.get(), patterns.data());
+        }
 
         view_ = WEBKIT_WEB_VIEW(
             g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context.get(), "user-content-manager",
@@ -192,6 +200,27 @@ class GtkWebWindow final : public WebWindow {
                              }
                          }),
                          this);
+    }
+
+    void add_startup_probe(WebKitUserContentManager* content, const gchar* const* patterns) {
+        const std::string signal = "script-message-received::" + std::string(startup_probe_handler);
+        g_signal_connect(
+            content, signal.c_str(),
+            G_CALLBACK(+[](WebKitUserContentManager*, WebKitJavascriptResult* result,
+                           gpointer self) noexcept {
+                guarded("the start-up probe", [&] {
+                    const GText text(
+                        jsc_value_to_string(webkit_javascript_result_get_js_value(result)));
+                    static_cast<GtkWebWindow*>(self)->config_.on_probe_report(text.get());
+                });
+            }),
+            this);
+        webkit_user_content_manager_register_script_message_handler(
+            content, std::string(startup_probe_handler).c_str());
+        const UserScriptPtr probe(webkit_user_script_new(
+            config_.probe_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+            WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, patterns, nullptr));
+        webkit_user_content_manager_add_script(content, probe.get());
     }
 
     bool allowed(const char* uri) const {
@@ -315,6 +344,9 @@ class GtkWebWindow final : public WebWindow {
         if (!content) {
             refuse(request, content.error());
             return true;
+        }
+        if (startup_trace::enabled()) {
+            startup_trace::mark("served " + std::string(file->path));
         }
         return respond(request, *file, std::move(*content), self->config_.html_policy);
     }
