@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -43,6 +44,9 @@ constexpr std::size_t context_stack_size = std::size_t{8} << 20U;
 // a slow server never hold up the next ones.
 constexpr std::size_t worker_count = 64;
 constexpr const char* dev_server_url = "http://127.0.0.1:5173/";
+// How long closing waits for the store thread to finish what it was handed;
+// a 50 MB save takes about a second.
+constexpr std::chrono::seconds store_closing_limit{10};
 
 #ifdef NIVRA_DEV_SERVER_OPTION
 constexpr DevServer dev_server = DevServer::Available;
@@ -269,7 +273,12 @@ int run(int argc, char** argv) {
     // first finishes what the page handed it, so a save under way or queued
     // is written whole.
     pool.stop();
-    store_thread.shutdown();
+    if (!store_thread.shutdown_within(store_closing_limit)) {
+        // A store step that does not return (a hung disk) must not keep an
+        // invisible Nivra holding the data folder. Ending here leaves the
+        // data file whole, old or new: it is only ever replaced whole.
+        std::_Exit(0);
+    }
     window.reset();
     return 0;
 }

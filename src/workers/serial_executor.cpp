@@ -33,12 +33,30 @@ void SerialExecutor::shutdown() {
     }
 }
 
+bool SerialExecutor::shutdown_within(std::chrono::milliseconds limit) {
+    {
+        std::unique_lock lock(mutex_);
+        stopping_ = true;
+        wake_.notify_one();
+        if (!ended_.wait_for(lock, limit, [this] { return ended_work_; })) {
+            return false;
+        }
+    }
+    if (thread_.joinable()) {
+        thread_.join();
+    }
+    return true;
+}
+
 void SerialExecutor::work() {
     std::unique_lock lock(mutex_);
     for (;;) {
         wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
         if (queue_.empty()) {
-            return;  // stopping, and everything posted before has run
+            // Stopping, and everything posted before has run.
+            ended_work_ = true;
+            ended_.notify_all();
+            return;
         }
         auto task = std::move(queue_.front());
         queue_.pop_front();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -25,7 +26,10 @@ namespace nivra {
 // - A task that throws is reported on standard error; the next one runs.
 // - `shutdown` takes no more work and waits until every task posted before it
 //   has run to its end: a save under way or queued is written whole. It is
-//   called from any thread but the executor's own.
+//   called from any thread but the executor's own. `shutdown_within` gives
+//   up after a while on a task that does not return (a hung disk): the
+//   thread then still runs, and the caller ends the process rather than
+//   destroy what that task uses.
 class SerialExecutor {
   public:
     // Starts the thread; throws std::system_error when none can be started.
@@ -41,14 +45,19 @@ class SerialExecutor {
 
     // Runs what was posted, then ends the thread. Calling it again does nothing.
     void shutdown();
+    // The same, waiting at most `limit`; false when the thread is still
+    // running then (see above).
+    [[nodiscard]] bool shutdown_within(std::chrono::milliseconds limit);
 
   private:
     void work();
 
     std::mutex mutex_;
     std::condition_variable wake_;
+    std::condition_variable ended_;
     std::deque<std::function<void()>> queue_;
     bool stopping_ = false;
+    bool ended_work_ = false;
     std::thread thread_;  // last: starts once everything it uses exists
 };
 

@@ -98,6 +98,25 @@ TEST(SerialExecutor, ShutdownFinishesWhatWasPostedThenRefuses) {
     EXPECT_FALSE(ran_late);
 }
 
+// A task that does not return (a hung disk) keeps a bounded shutdown from
+// waiting for ever; the thread then still runs, and the task can finish.
+TEST(SerialExecutor, ABoundedShutdownGivesUpOnATaskThatDoesNotReturn) {
+    SerialExecutor executor;
+    std::promise<void> release;
+    std::promise<void> started;
+    ASSERT_TRUE(executor.post([&] {
+        started.set_value();
+        release.get_future().wait();
+    }));
+    started.get_future().wait();
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(executor.shutdown_within(100ms));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+    EXPECT_FALSE(executor.post([] {}));
+    release.set_value();
+    EXPECT_TRUE(executor.shutdown_within(10s));
+}
+
 TEST(SerialExecutor, ATaskThatThrowsDoesNotStopTheNext) {
     SerialExecutor executor;
     std::promise<int> next;
