@@ -39,7 +39,7 @@ constexpr std::string_view script_template = R"JS((() => {
   };
   let loadingSeen = false;
   const observer = new MutationObserver(() => {
-    if (!loadingSeen && document.querySelector('.start-screen[role=status]')) {
+    if (!loadingSeen && document.querySelector('.start-loading')) {
       loadingSeen = true;
       at('page: loading screen in the DOM', performance.now());
       afterTwoFrames(() => { at('page: loading screen drawn', performance.now()); });
