@@ -42,12 +42,13 @@ package: build
 # Only tests are built there, never the program or the package: all of them
 # under AddressSanitizer + UndefinedBehaviorSanitizer (with the fuzz targets,
 # which replay their corpora), and the ones whose code runs on several threads
-# (bridge, event channel, worker pool) under ThreadSanitizer.
+# (bridge, event channel, worker pool, store thread) under ThreadSanitizer.
 sanitizers: page
 	@cmake -S . -B $(ASAN_DIR) -DNIVRA_SANITIZE=address,undefined >/dev/null
 	@cmake --build $(ASAN_DIR) -j $(JOBS)
 	@cmake -S . -B $(TSAN_DIR) -DNIVRA_SANITIZE=thread >/dev/null
-	@cmake --build $(TSAN_DIR) -j $(JOBS) --target host_tests app_tests workers_tests
+	@cmake --build $(TSAN_DIR) -j $(JOBS) --target host_tests app_tests workers_tests \
+		nivra_store_crash_tests
 
 # ESLint with the folder rules, tsc and clang-format; part of `make test`.
 check: setup

@@ -90,11 +90,12 @@ nivra::OllamaHandlers ollama() {
 struct Host {
     InlineLoop loop;
     nivra::ThreadPool pool{1};
+    nivra::SerialExecutor store_thread;
     nivra::EventChannel events{loop, [](const json&) {}};
     nivra::bridge::Bridge bridge;
     nivra::GObjectPtr<JSCContext> context{jsc_context_new()};
 
-    Host() : bridge(std::string(token), commands(), loop, pool, events) {}
+    Host() : bridge(std::string(token), commands(), loop, pool, store_thread, events) {}
 
     static std::vector<nivra::bridge::Command> commands() {
         auto table = nivra::host_commands(storage(), ollama());

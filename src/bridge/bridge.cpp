@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "bridge/bridge_texts.hpp"
+#include "bridge/store_thread.hpp"
 #include "bridge/token.hpp"
 #include "common/callback_guard.hpp"
 
@@ -25,19 +26,23 @@ Result<json> run_body(Call&& call) {
 }  // namespace
 
 Bridge::Bridge(std::string token, std::vector<Command> commands, MainLoop& main_loop,
-               ThreadPool& pool, EventChannel& events, std::shared_ptr<RequestRegistry> requests,
-               std::string window)
+               ThreadPool& pool, SerialExecutor& store_thread, EventChannel& events,
+               std::shared_ptr<RequestRegistry> requests, std::string window)
     : token_(std::move(token)),
       commands_(std::move(commands)),
       main_loop_(main_loop),
       pool_(pool),
+      store_thread_(store_thread),
       emit_([&events](std::string_view event, json payload) {
           events.emit(event, std::move(payload));
       }),
       requests_(std::move(requests)),
       window_(std::move(window)) {}
 
-Bridge::~Bridge() { pool_.stop(); }
+Bridge::~Bridge() {
+    pool_.stop();
+    store_thread_.shutdown();
+}
 
 void Bridge::receive(json message, Reply reply) {
     if (!message.is_object()) {
@@ -83,6 +88,16 @@ void Bridge::dispatch(const Command& command, json args, Reply reply) {
     const auto& body = std::get<Body>(command.body);
     if (command.runs_on == RunsOn::MainThread) {
         reply(run_body([&] { return body(args, emit_); }));
+        return;
+    }
+    if (command.runs_on == RunsOn::StoreThread) {
+        // Refused only once the store thread has shut down, after the window.
+        (void)run_on_store_thread(
+            store_thread_, main_loop_,
+            [this, &body, args = std::move(args)] {
+                return run_body([&] { return body(args, emit_); });
+            },
+            std::move(reply));
         return;
     }
     // The reply travels back to the main thread; the command table outlives

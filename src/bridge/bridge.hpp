@@ -12,6 +12,7 @@
 #include "bridge/main_loop.hpp"
 #include "bridge/requests.hpp"
 #include "common/result.hpp"
+#include "workers/serial_executor.hpp"
 #include "workers/thread_pool.hpp"
 
 namespace nivra::bridge {
@@ -27,11 +28,12 @@ class Bridge {
     // `requests` holds the stoppable requests of every window, `window` names
     // this bridge's window among them.
     Bridge(std::string token, std::vector<Command> commands, MainLoop& main_loop, ThreadPool& pool,
-           EventChannel& events,
+           SerialExecutor& store_thread, EventChannel& events,
            std::shared_ptr<RequestRegistry> requests = std::make_shared<RequestRegistry>(),
            std::string window = "main");
-    // Stops the pool first: its tasks hold this bridge's commands and events,
-    // so no worker may still run once the bridge is gone. Main thread.
+    // Stops the pool and shuts the store thread down first (a save under way
+    // is finished): their tasks hold this bridge's commands and events, so
+    // none may still run once the bridge is gone. Main thread.
     ~Bridge();
     Bridge(const Bridge&) = delete;
     Bridge& operator=(const Bridge&) = delete;
@@ -48,6 +50,7 @@ class Bridge {
     std::vector<Command> commands_;
     MainLoop& main_loop_;
     ThreadPool& pool_;
+    SerialExecutor& store_thread_;
     Emit emit_;  // into the event channel, which outlives the bridge
     std::shared_ptr<RequestRegistry> requests_;
     std::string window_;

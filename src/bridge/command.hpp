@@ -32,8 +32,9 @@ struct Argument {
 };
 
 enum class RunsOn {
-    MainThread,  // answered at once, one at a time
-    Worker,      // a task on the worker pool, answered when it finishes
+    MainThread,   // answered at once, one at a time
+    StoreThread,  // on the store's serial thread, one at a time in arrival order
+    Worker,       // a task on the worker pool, answered when it finishes
 };
 
 // Emits a host event; callable from any thread.

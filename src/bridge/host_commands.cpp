@@ -51,7 +51,7 @@ std::vector<Command> host_commands(StorageHandlers storage, OllamaHandlers ollam
     std::vector<Command> commands;
     commands.push_back({"load_data",
                         {},
-                        RunsOn::MainThread,
+                        RunsOn::StoreThread,
                         [load = std::move(storage.load)](const json&, const Emit&) -> Result<json> {
                             auto document = load();
                             if (!document) {
@@ -62,14 +62,14 @@ std::vector<Command> host_commands(StorageHandlers storage, OllamaHandlers ollam
                         }});
     commands.push_back({"save_data",
                         {{"json", ArgType::Text}},
-                        RunsOn::MainThread,
+                        RunsOn::StoreThread,
                         [save = std::move(storage.save)](const json& args, const Emit&) {
                             return done(save(text(args, "json")));
                         }});
     commands.push_back(
         {"clear_data",
          {},
-         RunsOn::MainThread,
+         RunsOn::StoreThread,
          [clear = std::move(storage.clear)](const json&, const Emit&) { return done(clear()); }});
     commands.push_back(endpoint_command("ollama_models", std::move(ollama.models)));
     commands.push_back(

@@ -13,7 +13,8 @@
 
 namespace nivra {
 
-// The storage commands' bodies. They run on the main thread, one at a time.
+// The storage commands' bodies. They run on the store thread, one at a time
+// in the order the page called them, never on the window's thread.
 struct StorageHandlers {
     std::function<Result<std::optional<std::string>>()> load;
     std::function<Status(std::string_view json)> save;

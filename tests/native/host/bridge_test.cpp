@@ -4,12 +4,11 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <deque>
 #include <future>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -17,44 +16,14 @@
 #include <vector>
 
 #include "bridge/host_commands.hpp"
+#include "support/queue_loop.hpp"
 
 namespace nivra::bridge {
 namespace {
 
 using nlohmann::json;
 
-// A main loop the test drives by hand.
-class QueueLoop final : public MainLoop {
-  public:
-    void post(std::function<void()> task) override {
-        {
-            std::lock_guard lock(mutex_);
-            tasks_.push_back(std::move(task));
-        }
-        posted_.notify_all();
-    }
-    // Runs posted tasks until `done` holds (or a generous time passes).
-    template <class Predicate>
-    void run_until(Predicate done) {
-        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!done() && std::chrono::steady_clock::now() < give_up) {
-            std::unique_lock lock(mutex_);
-            posted_.wait_until(lock, give_up, [this] { return !tasks_.empty(); });
-            while (!tasks_.empty()) {
-                auto task = std::move(tasks_.front());
-                tasks_.pop_front();
-                lock.unlock();
-                task();
-                lock.lock();
-            }
-        }
-    }
-
-  private:
-    std::mutex mutex_;
-    std::condition_variable posted_;
-    std::deque<std::function<void()>> tasks_;
-};
+using nivra::testing::QueueLoop;
 
 constexpr const char* token = "0123456789abcdef";
 
@@ -125,7 +94,7 @@ class BridgeTest : public ::testing::Test {
         for (auto& command : test_commands()) {
             commands.push_back(std::move(command));
         }
-        bridge.emplace(token, std::move(commands), loop, pool, events, requests);
+        bridge.emplace(token, std::move(commands), loop, pool, store_thread, events, requests);
     }
 
     // Sends one message and runs the loop until it is answered.
@@ -148,6 +117,7 @@ class BridgeTest : public ::testing::Test {
     std::vector<json> delivered;
     QueueLoop loop;
     ThreadPool pool{4};
+    SerialExecutor store_thread;
     EventChannel events{loop, [this](const json& batch) { delivered.push_back(batch); }};
     std::shared_ptr<RequestRegistry> requests = std::make_shared<RequestRegistry>();
     std::optional<Bridge> bridge;
@@ -317,7 +287,9 @@ TEST_F(BridgeTest, RefusesBadIdsAndStopsForAnotherWindow) {
     EXPECT_EQ(call(chat_with_id("m", "mine")).error(),
               "The command bridge refused request mine: a request with that id is still "
               "running.");
-    Bridge other("fedcba9876543210", host_commands({}, {}), loop, pool, events, requests, "other");
+    SerialExecutor other_store_thread;
+    Bridge other("fedcba9876543210", host_commands({}, {}), loop, pool, other_store_thread, events,
+                 requests, "other");
     std::optional<Result<json>> refused;
     other.receive({{"token", "fedcba9876543210"},
                    {"command", "ollama_cancel"},
@@ -384,6 +356,7 @@ TEST_F(BridgeTest, EventsFromSeveralThreadsKeepEachThreadsOrderInFewBatches) {
 TEST(BridgeShutdown, StopsRunningTasksBeforeTheBridgeGoes) {
     QueueLoop loop;
     ThreadPool pool{2};
+    SerialExecutor store_thread;
     EventChannel events{loop, [](const json&) {}};
     std::promise<void> started;
     std::atomic<bool> finished = false;
@@ -398,7 +371,8 @@ TEST(BridgeShutdown, StopsRunningTasksBeforeTheBridgeGoes) {
              finished = true;
              return failure("stopped");
          }}};
-    auto bridge = std::make_unique<Bridge>(token, std::move(commands), loop, pool, events);
+    auto bridge =
+        std::make_unique<Bridge>(token, std::move(commands), loop, pool, store_thread, events);
     bool answered = false;
     bridge->receive({{"token", token}, {"command", "endless"}},
                     [&](const Result<json>&) { answered = true; });
@@ -419,6 +393,7 @@ TEST(BridgeShutdown, StopsRunningTasksBeforeTheBridgeGoes) {
 TEST(BridgeFailures, AThrowingBodyAnswersWithAnError) {
     QueueLoop loop;
     ThreadPool pool{1};
+    SerialExecutor store_thread;
     EventChannel events{loop, [](const json&) {}};
     std::vector<Command> commands{
         {"explode",
@@ -429,8 +404,15 @@ TEST(BridgeFailures, AThrowingBodyAnswersWithAnError) {
          {},
          RunsOn::Worker,
          [](const json&, const Emit&) -> Result<json> { throw 42; }},
-        {"fine", {}, RunsOn::Worker, [](const json&, const Emit&) -> Result<json> { return 1; }}};
-    Bridge bridge(token, std::move(commands), loop, pool, events);
+        {"explode_in_store",
+         {},
+         RunsOn::StoreThread,
+         [](const json&, const Emit&) -> Result<json> { throw std::bad_alloc(); }},
+        {"fine", {}, RunsOn::Worker, [](const json&, const Emit&) -> Result<json> { return 1; }},
+        {"fine_in_store", {}, RunsOn::StoreThread, [](const json&, const Emit&) -> Result<json> {
+             return 2;
+         }}};
+    Bridge bridge(token, std::move(commands), loop, pool, store_thread, events);
     const auto call = [&](const std::string& name) {
         std::optional<Result<json>> answer;
         bridge.receive({{"token", token}, {"command", name}},
@@ -441,7 +423,9 @@ TEST(BridgeFailures, AThrowingBodyAnswersWithAnError) {
     const std::string unexpected = "The command failed unexpectedly; nothing was changed.";
     EXPECT_EQ(call("explode").error(), unexpected);
     EXPECT_EQ(call("explode_later").error(), unexpected);
+    EXPECT_EQ(call("explode_in_store").error(), unexpected);
     EXPECT_EQ(call("fine").value(), 1);
+    EXPECT_EQ(call("fine_in_store").value(), 2);
 }
 
 }  // namespace

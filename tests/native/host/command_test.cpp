@@ -124,11 +124,11 @@ TEST(HostCommands, NamesAndThreads) {
         seen.emplace_back(command.name, command.runs_on);
     }
     const std::vector<std::pair<std::string, RunsOn>> expected{
-        {"load_data", RunsOn::MainThread},  {"save_data", RunsOn::MainThread},
-        {"clear_data", RunsOn::MainThread}, {"ollama_models", RunsOn::Worker},
-        {"ollama_pull", RunsOn::Worker},    {"ollama_chat", RunsOn::Worker},
-        {"ollama_version", RunsOn::Worker}, {"ollama_show", RunsOn::Worker},
-        {"ollama_ps", RunsOn::Worker},      {"ollama_cancel", RunsOn::MainThread},
+        {"load_data", RunsOn::StoreThread},  {"save_data", RunsOn::StoreThread},
+        {"clear_data", RunsOn::StoreThread}, {"ollama_models", RunsOn::Worker},
+        {"ollama_pull", RunsOn::Worker},     {"ollama_chat", RunsOn::Worker},
+        {"ollama_version", RunsOn::Worker},  {"ollama_show", RunsOn::Worker},
+        {"ollama_ps", RunsOn::Worker},       {"ollama_cancel", RunsOn::MainThread},
     };
     EXPECT_EQ(seen, expected);
 }
