@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <stop_token>
 #include <string>
 #include <string_view>
@@ -44,12 +45,101 @@ nivra::Status check_stored(std::string_view text) {
     return {};
 }
 
+bool is_surrogate(unsigned unit) { return unit >= 0xD800U && unit <= 0xDFFFU; }
+bool is_high_surrogate(unsigned unit) { return unit >= 0xD800U && unit <= 0xDBFFU; }
+bool is_low_surrogate(unsigned unit) { return unit >= 0xDC00U && unit <= 0xDFFFU; }
+
+// The code unit of a \uXXXX escape at `at`, if one stands there.
+std::optional<unsigned> escape_at(std::string_view text, std::size_t at) {
+    if (at + 6 > text.size() || text[at] != '\\' || text[at + 1] != 'u') {
+        return std::nullopt;
+    }
+    unsigned unit = 0;
+    for (std::size_t i = at + 2; i < at + 6; ++i) {
+        const char c = text[i];
+        const int digit = c >= '0' && c <= '9'   ? c - '0'
+                          : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                          : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                 : -1;
+        if (digit < 0) {
+            return std::nullopt;
+        }
+        unit = unit * 16 + static_cast<unsigned>(digit);
+    }
+    return unit;
+}
+
+// `text` with every escape of an unpaired surrogate written as \uFFFD. The
+// page's serialiser writes unpaired surrogates as such escapes and the
+// scanner keeps them; the JSON library refuses them. Apart from that one
+// rule, the two must agree on what is JSON.
+std::string lone_surrogates_replaced(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t at = 0; at < text.size();) {
+        if (text[at] != '\\') {
+            out += text[at++];
+            continue;
+        }
+        const auto unit = escape_at(text, at);
+        if (!unit || !is_surrogate(*unit)) {
+            out.append(text.substr(at, 2));  // any other escape, kept whole
+            at += 2;
+            continue;
+        }
+        const auto next = escape_at(text, at + 6);
+        if (is_high_surrogate(*unit) && next && is_low_surrogate(*next)) {
+            out.append(text.substr(at, 12));
+            at += 12;
+            continue;
+        }
+        out += "\\uFFFD";
+        at += 6;
+    }
+    return out;
+}
+
+// How the JSON library reads a text.
+enum class LibraryReading { Accepts, Refuses, NumberOutOfRange };
+
+LibraryReading library_reading(const std::string& text) {
+    try {
+        (void)json::parse(text);
+        return LibraryReading::Accepts;
+    } catch (const json::out_of_range&) {
+        return LibraryReading::NumberOutOfRange;
+    } catch (const json::parse_error&) {
+        return LibraryReading::Refuses;
+    }
+}
+
+// The scanner accepts what the JSON library accepts, up to unpaired
+// surrogates (kept by the scanner), numbers beyond a double's range (which
+// JSON allows and the library refuses) and the scanner's nesting limit.
+void check_agreement(std::string_view text) {
+    const auto scanned = nivra::bridge::validate_json(text);
+    switch (library_reading(lone_surrogates_replaced(text))) {
+        case LibraryReading::Accepts:
+            if (!scanned && scanned.error().find("less deeply nested") == std::string::npos) {
+                std::abort();
+            }
+            break;
+        case LibraryReading::Refuses:
+            if (scanned) {
+                std::abort();
+            }
+            break;
+        case LibraryReading::NumberOutOfRange:
+            break;
+    }
+}
+
 // A change set spliced into a stored document must give a whole JSON object.
 nivra::Status check_spliced(std::string_view text) {
-    if (!json::accept(text) || !nivra::bridge::validate_json(text) ||
-        !json::parse(text).is_object()) {
+    if (!nivra::bridge::scan_children(text, nivra::bridge::Container::Object)) {
         std::abort();
     }
+    check_agreement(text);
     return check_stored(text);
 }
 
@@ -146,6 +236,7 @@ void save_bodies(std::string_view text) {
         std::make_shared<nivra::bridge::SavedDocument>());
     while (true) {
         const auto end = text.find('\x1e');
+        check_agreement(text.substr(0, end));
         (void)bodies.receive(token, command, text.substr(0, end));
         if (end == std::string_view::npos) {
             break;

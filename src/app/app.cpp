@@ -207,7 +207,8 @@ int run(int argc, char** argv) {
     (void)store_thread.post(std::move(handlers->store.load_early));
     bridge::SaveBodies save_bodies(context->token, std::move(handlers->store.store_save),
                                    std::move(handlers->store.saved));
-    auto commands = host_commands(std::move(handlers->store.storage), std::move(handlers->ollama));
+    auto commands =
+        host_commands(storage_commands(handlers->store, save_bodies), std::move(handlers->ollama));
     if (options->automation) {
         for (auto& command : test_commands()) {
             commands.push_back(std::move(command));

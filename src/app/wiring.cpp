@@ -19,11 +19,6 @@ StoreHandlers wire_store(std::shared_ptr<store::DataStore> data) {
     auto saved = std::make_shared<bridge::SavedDocument>();
     StoreHandlers handlers;
     handlers.storage.load = [early] { return early->load(); };
-    handlers.storage.save = [data, saved, early](std::string_view json) {
-        saved->forget();
-        early->forget();
-        return data->save(json);
-    };
     handlers.storage.clear = [data, saved, early] {
         saved->forget();
         early->forget();
@@ -36,6 +31,12 @@ StoreHandlers wire_store(std::shared_ptr<store::DataStore> data) {
     handlers.saved = std::move(saved);
     handlers.load_early = [early] { early->start(); };
     return handlers;
+}
+
+StorageHandlers storage_commands(const StoreHandlers& store, bridge::SaveBodies& bodies) {
+    StorageHandlers storage = store.storage;
+    storage.save = [&bodies](std::string_view json) { return bodies.save_document(json); };
+    return storage;
 }
 
 Result<CommandHandlers> wire_commands(std::stop_token stop) {

@@ -17,9 +17,10 @@ namespace nivra {
 
 // Everything that touches the data file; all of it runs on the store thread.
 struct StoreHandlers {
+    // Load and clear; saves go through the save bodies (storage_commands).
     StorageHandlers storage;
     // The store's save for the save bodies, and the last saved document they
-    // splice into; every other storage command drops that document.
+    // splice into; clearing drops that document.
     bridge::SaveBodies::StoreSave store_save;
     std::shared_ptr<bridge::SavedDocument> saved;
     // Loads the document before the page asks; the page's first load_data is
@@ -34,6 +35,12 @@ struct CommandHandlers {
 
 // The storage commands and save bodies over one store.
 [[nodiscard]] StoreHandlers wire_store(std::shared_ptr<store::DataStore> data);
+
+// The storage commands of the bridge's table, with `save_data` stored through
+// `bodies` like every save body: one path for every save. `bodies` must
+// outlive the commands.
+[[nodiscard]] StorageHandlers storage_commands(const StoreHandlers& store,
+                                               bridge::SaveBodies& bodies);
 
 // The start-up hook: resolves the data directory, sets up the store and
 // connects the commands to their bodies. Touches nothing on disk. The model

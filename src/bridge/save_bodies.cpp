@@ -39,6 +39,14 @@ json SaveBodies::receive(std::string_view token, std::string_view command, std::
     return refusal(std::string(texts::unknown_body_command));
 }
 
+Status SaveBodies::save_document(std::string_view text) {
+    auto answer = save_whole(text);
+    if (const auto error = answer.find("error"); error != answer.end()) {
+        return failure(error->get<std::string>());
+    }
+    return {};
+}
+
 json SaveBodies::too_large() { return refusal(texts::body_too_large(max_body_size)); }
 
 json SaveBodies::unexpected_failure() { return refusal(std::string(texts::unexpected_failure)); }

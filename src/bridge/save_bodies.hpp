@@ -43,6 +43,11 @@ class SaveBodies {
     [[nodiscard]] nlohmann::json receive(std::string_view token, std::string_view command,
                                          std::string_view body);
 
+    // A whole document, stored exactly as a `save_data` body is. The bridge's
+    // script-message command of that name uses it, so every save of the
+    // document takes this one path and leaves the same base behind.
+    [[nodiscard]] Status save_document(std::string_view text);
+
     // The answer to a body that went over `max_body_size`.
     [[nodiscard]] static nlohmann::json too_large();
     // The answer when saving a body failed unexpectedly (threw).

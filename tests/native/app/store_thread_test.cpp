@@ -98,8 +98,8 @@ class StoreThread : public ::testing::Test {
         bodies.emplace(token, handlers.store_save, handlers.saved);
         save_body = save_bodies_on_store_thread(*bodies, store_thread, loop);
         OllamaHandlers no_models{};
-        bridge.emplace(token, host_commands(handlers.storage, no_models), loop, pool, store_thread,
-                       events);
+        bridge.emplace(token, host_commands(storage_commands(handlers, *bodies), no_models), loop,
+                       pool, store_thread, events);
     }
     ~StoreThread() override { scripted->release(); }
 
@@ -174,6 +174,27 @@ TEST_F(StoreThread, SavesAndLoadsStayInOrderUnderABurst) {
     auto spliced = text_of(saves - 1);
     spliced.replace(0, spliced.find(','), R"({"n":99)");
     EXPECT_EQ(answers[2 * saves + 1], spliced);
+}
+
+// Every save takes one path: the script-message save_data leaves the base
+// that change sets splice into, as a save_data body does. Lone surrogates, as
+// the page's serialiser escapes them (a broken emoji in a chat export), are
+// stored, spliced and loaded back byte for byte.
+TEST_F(StoreThread, EverySaveLeavesTheBaseAndLoneSurrogatesSurvive) {
+    const std::string whole = R"({"a":"broken \ud83d end","b":[1,"\udc00"],"c":"\ud83d\ude00"})";
+    send("save_data", {{"json", whole}});
+    run_until_answered(1);
+    const auto generation = handlers.saved->generation();
+    ASSERT_TRUE(generation.has_value()) << "the command's save left no base";
+
+    send_body("save_changes", R"({"generation":)" + std::to_string(*generation) +
+                                  R"(,"order":["a","b","c"],"members":{"b":"\udbff tail"}})");
+    send("load_data");
+    run_until_answered(3);
+    EXPECT_EQ(answers[1], json({{"generation", *generation + 1}}));
+    const std::string spliced = R"({"a":"broken \ud83d end","b":"\udbff tail","c":"\ud83d\ude00"})";
+    EXPECT_EQ(answers[2], spliced);
+    EXPECT_EQ(on_disk().value(), spliced);
 }
 
 // A store that fails answers with its own message by every route, leaves the
