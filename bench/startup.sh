@@ -21,6 +21,8 @@ if [[ -z ${NIVRA_BENCH_SESSION:-} ]]; then
 fi
 runs=${NIVRA_BENCH_RUNS:-9}
 nivra=$build/src/main/nivra
+# The same program with the benchmark's clock, which the product binary lacks.
+probe=$build/bench/native/nivra-startup-probe
 bare=$build/bench/native/bare_window
 seal=$build/bench/native/nivra-seal-document
 work=$(mktemp -d /tmp/nivra-bench.XXXXXX)
@@ -72,10 +74,10 @@ median() { sort -n | awk '{a[NR]=$1} END {if (NR) print a[int((NR+1)/2)]/1000; e
 list_ms() { printf '%s ' "$@" | awk '{for(i=1;i<=NF;i++) printf "%.0f ", $i/1000}'; }
 
 nivra_times=() bare_times=()
-measure "" env NIVRA_STARTUP_PROBE=1 "$nivra" >/dev/null || true  # warm the page cache
+measure "" env NIVRA_STARTUP_PROBE=1 "$probe" >/dev/null || true  # warm the page cache
 measure "" "$bare" "file://$work/empty.html" >/dev/null || true
 for ((i = 0; i < runs; i++)); do
-  if t=$(measure "" env NIVRA_STARTUP_PROBE=1 "$nivra") && [[ -n $t ]]; then nivra_times+=("$t"); fi
+  if t=$(measure "" env NIVRA_STARTUP_PROBE=1 "$probe") && [[ -n $t ]]; then nivra_times+=("$t"); fi
   if t=$(measure "" "$bare" "file://$work/empty.html") && [[ -n $t ]]; then bare_times+=("$t"); fi
 done
 nivra_ms=$(printf '%s\n' "${nivra_times[@]}" | median)
@@ -96,13 +98,13 @@ done
 declare -A home_times=()
 static_times=()
 for size in "${sizes[@]}"; do  # warm each document's pages in the page cache
-  measure "" env XDG_DATA_HOME="$work/data-${size%%:*}" NIVRA_STARTUP_PROBE=home "$nivra" >/dev/null || true
+  measure "" env XDG_DATA_HOME="$work/data-${size%%:*}" NIVRA_STARTUP_PROBE=home "$probe" >/dev/null || true
 done
 measure "" "$bare" "file://$work/static.html" >/dev/null || true
 for ((i = 0; i < runs; i++)); do
   for size in "${sizes[@]}"; do
     label=${size%%:*}
-    if t=$(measure "$label" env XDG_DATA_HOME="$work/data-$label" NIVRA_STARTUP_PROBE=home "$nivra") &&
+    if t=$(measure "$label" env XDG_DATA_HOME="$work/data-$label" NIVRA_STARTUP_PROBE=home "$probe") &&
       [[ -n $t ]]; then home_times[$label]+="$t "; fi
   done
   if t=$(measure "bare" "$bare" "file://$work/static.html") && [[ -n $t ]]; then static_times+=("$t"); fi

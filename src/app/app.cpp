@@ -15,7 +15,6 @@
 #include "app/instance_lock.hpp"
 #include "app/options.hpp"
 #include "app/single_instance.hpp"
-#include "app/startup_probe.hpp"
 #include "app/wiring.hpp"
 #include "bridge/bridge.hpp"
 #include "bridge/bridge_script.hpp"
@@ -135,9 +134,8 @@ bridge::Reply traced(const nlohmann::json& message, bridge::Reply reply) {
 
 }  // namespace
 
-int run(int argc, char** argv) {
-    const auto probe = startup_probe::goal_from(std::getenv("NIVRA_STARTUP_PROBE"));
-    if (probe == startup_probe::Goal::HomeDrawn) {
+int run(int argc, char** argv, const StartupWatch& watch) {
+    if (watch.trace) {
         startup_trace::enable();
     }
     startup_trace::mark("run");
@@ -248,22 +246,20 @@ int run(int argc, char** argv) {
     }
     config.save_bodies = save_bodies_on_store_thread(save_bodies, store_thread, main_loop);
 
-    if (probe == startup_probe::Goal::HomeDrawn) {
-        config.probe_script = startup_probe::page_script();
-        config.on_probe_report = [](const std::string& report) {
-            startup_probe::finish_with_page_report(report);
-        };
+    if (!watch.page_script.empty()) {
+        config.probe_script = watch.page_script;
+        config.on_probe_report = watch.on_page_report;
     }
-    auto opened = shell::open_window(std::move(config),
-                                     [&bridge, probe](nlohmann::json message, bridge::Reply reply) {
-                                         if (probe == startup_probe::Goal::FirstCommand) {
-                                             startup_probe::finish_at_first_command();
-                                         }
-                                         if (startup_trace::enabled()) {
-                                             reply = traced(message, std::move(reply));
-                                         }
-                                         bridge.receive(std::move(message), std::move(reply));
-                                     });
+    auto opened = shell::open_window(
+        std::move(config), [&bridge, &watch](nlohmann::json message, bridge::Reply reply) {
+            if (watch.on_page_message) {
+                watch.on_page_message();
+            }
+            if (startup_trace::enabled()) {
+                reply = traced(message, std::move(reply));
+            }
+            bridge.receive(std::move(message), std::move(reply));
+        });
     if (!opened) {
         return stop(opened.error());
     }

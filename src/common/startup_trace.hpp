@@ -11,7 +11,8 @@
 // The clock of the start-up benchmark: the moments start-up's steps end, in
 // wall-clock nanoseconds so they line up with the benchmark's own clock and
 // with the page's `performance.timeOrigin`. Off unless the benchmark asked
-// for it (NIVRA_STARTUP_PROBE), and then only a lock and a push per step.
+// for it (bench/native/startup_probe_main.cpp), and then only a lock and a
+// push per step.
 namespace nivra::startup_trace {
 
 struct Mark {

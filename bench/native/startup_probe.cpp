@@ -1,4 +1,4 @@
-#include "app/startup_probe.hpp"
+#include "startup_probe.hpp"
 
 #include <algorithm>
 #include <charconv>
