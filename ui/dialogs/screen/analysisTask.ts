@@ -7,11 +7,10 @@ import type { AppData, DialogFocus, DialogImport, Settings } from '../../documen
 import type { ModelTransport } from '../../model/transport';
 import type { TaskStore } from '../../tasks/taskStore';
 import { analyzeDialog } from '../analysis/analyzeDialog';
-import { DIALOG_ANALYSIS_TASK } from '../analysis/analysisTask';
 import { storeFinishedAnalysis } from '../updates';
 
 /** One analysis at a time, whichever dialog it is for. */
-export const ANALYSIS_TASK = DIALOG_ANALYSIS_TASK;
+export const ANALYSIS_TASK = 'dialog-analysis';
 
 export interface AnalysisTaskProgress {
   readonly dialogId: string;
