@@ -3,8 +3,9 @@
 // cycle can form between folders. The pure folders hold domain logic only:
 // no React, no bridge, no browser storage or network.
 
-const PURE = ['common', 'i18n', 'document', 'model'];
-const FEATURES = ['sessions', 'selfmap', 'dialogs', 'export', 'settings'];
+const PURE = ['common', 'i18n', 'document', 'model', 'domain'];
+const BELOW_FEATURES = ['common', 'i18n', 'document', 'model', 'domain', 'tasks', 'platform', 'shell'];
+const FEATURES = ['sessions', 'selfmap', 'dialogs', 'settings'];
 
 /** Folder → the folders it may import from. */
 const LAYERS = {
@@ -12,18 +13,19 @@ const LAYERS = {
   i18n: ['common'],
   document: ['common', 'i18n'],
   model: ['common', 'i18n', 'document'],
+  // The rules more than one feature applies (the Self Map's add-if-new, a
+  // session's localised texts): what features share lives here, never in
+  // one of them.
+  domain: ['common', 'i18n', 'document', 'model'],
   tasks: ['common', 'document'],
   platform: ['common', 'document', 'model'],
   shell: ['common', 'i18n', 'document', 'model', 'tasks', 'platform'],
-  // Features share pure helpers with each other (a Self Map rule used by the
-  // dialog screen, say) but never reach the composition in `app`.
-  ...Object.fromEntries(
-    FEATURES.map((feature) => [
-      feature,
-      ['common', 'i18n', 'document', 'model', 'tasks', 'platform', 'shell', ...FEATURES.filter((other) => other !== feature)],
-    ]),
-  ),
-  app: ['common', 'i18n', 'document', 'model', 'tasks', 'platform', 'shell', ...FEATURES],
+  // Features never import each other, nor the composition in `app`.
+  ...Object.fromEntries(FEATURES.map((feature) => [feature, BELOW_FEATURES])),
+  // The export writes the whole document out, every feature's part of it, so
+  // it stands above the features it reads, as `app` does.
+  export: [...BELOW_FEATURES, 'dialogs'],
+  app: [...BELOW_FEATURES, ...FEATURES, 'export'],
   page: ['app', 'platform'],
 };
 

@@ -3,6 +3,7 @@
 
 import { dialogInsightLines } from '../dialogs/insights/markdown';
 import type { AppData, DialogReport, SessionEntry, Whose } from '../document/types';
+import { sessionTitle } from '../domain/localizedSession';
 import { formatDateTime } from '../i18n/dates';
 import type { TextTable } from '../i18n/languages';
 
@@ -18,16 +19,9 @@ function nameIn(names: Readonly<Record<string, string>>, key: string): string {
   return Object.hasOwn(names, key) ? (names[key] as string) : key;
 }
 
-function sessionTitle(data: AppData, texts: TextTable, sessionId: string): string {
-  const session = data.sessions.find(({ id }) => id === sessionId);
-  if (!session) return sessionId;
-  const definitions: Readonly<Record<string, { readonly title: string }>> = texts.sessions.definitions;
-  return Object.hasOwn(definitions, sessionId) ? (definitions[sessionId] as { title: string }).title : session.title;
-}
-
 function noteLines(data: AppData, texts: TextTable, entry: SessionEntry): string[] {
   const { markdown } = texts;
-  const lines = [`## ${sessionTitle(data, texts, entry.sessionId)}`, '', `### ${markdown.writing}`, entry.content, ''];
+  const lines = [`## ${sessionTitle(data.sessions, entry.sessionId, texts) ?? entry.sessionId}`, '', `### ${markdown.writing}`, entry.content, ''];
   if (entry.aiReflection) lines.push(`### ${markdown.reflection}`, entry.aiReflection, '');
   const suggestions = entry.suggestedItems ?? [];
   if (suggestions.length > 0) {

@@ -8,8 +8,9 @@ import { useTexts } from '../shell/texts';
 import { useLatestCallback } from '../shell/useLatestCallback';
 import { VirtualList, type VirtualListHandle } from '../shell/VirtualList';
 import { ItemCard } from './ItemCard';
-import { countDuplicates, mergeDuplicates } from './selfMap';
-import { addSelfMapItem, deleteSelfMapItem, replaceSelfMapItems, updateSelfMapItem } from './updates';
+import { countDuplicates, mergeDuplicates } from '../domain/selfMap';
+import { replaceSelfMapItems } from '../domain/selfMap';
+import { addSelfMapItem, deleteSelfMapItem, updateSelfMapItem } from './updates';
 import { categoryCounts, deleteQuote, keepUnchangedGroups, visibleGroups, type CategoryFilter, type ItemGroup } from './view';
 
 /** An item card's height before it is drawn (a card with a short text). */

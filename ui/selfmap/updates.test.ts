@@ -2,7 +2,8 @@ import { describe, expect, it } from 'vitest';
 import { defaultAppData } from '../document/defaults';
 import { FIXED_NOW, checkUpdate, type UpdateCase } from '../document/testFixtures';
 import type { AppData, SelfMapItem } from '../document/types';
-import { addSelfMapItem, deleteSelfMapItem, replaceSelfMapItems, updateSelfMapItem } from './updates';
+import { replaceSelfMapItems } from '../domain/selfMap';
+import { addSelfMapItem, deleteSelfMapItem, updateSelfMapItem } from './updates';
 
 const AT = FIXED_NOW.toISOString();
 const EARLIER = '2026-02-01T00:00:00.000Z';

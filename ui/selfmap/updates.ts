@@ -3,13 +3,7 @@
 
 import { makeId } from '../document/ids';
 import type { AppData, Confidence, SelfMapCategory, SelfMapItem } from '../document/types';
-
-/** Replaces the list of items, for example by the result of a merge or add-if-new. */
-export function replaceSelfMapItems(data: AppData, items: readonly SelfMapItem[], now: Date): AppData {
-  const updatedAt = now.toISOString();
-  if (items === data.selfMap.items && updatedAt === data.selfMap.updatedAt) return data;
-  return { ...data, selfMap: { ...data.selfMap, items, updatedAt } };
-}
+import { replaceSelfMapItems } from '../domain/selfMap';
 
 export interface NewSelfMapItem {
   readonly category: SelfMapCategory;

@@ -3,7 +3,7 @@
 
 import { SELF_MAP_CATEGORIES, type AppData, type SelfMapCategory, type SelfMapItem } from '../document/types';
 import type { TextTable } from '../i18n/languages';
-import { sessionTitle } from '../sessions/localizedSession';
+import { sessionTitle } from '../domain/localizedSession';
 
 export type CategoryFilter = 'all' | SelfMapCategory;
 

@@ -2,8 +2,7 @@ import { memo } from 'react';
 import type { DocumentUpdate, SelfMapItem, SelfMapSuggestion, SessionEntry } from '../document/types';
 import { formatDateTime } from '../i18n/dates';
 import { usePlatform } from '../platform/PlatformContext';
-import { addIfNew, isOnSelfMap } from '../selfmap/selfMap';
-import { replaceSelfMapItems } from '../selfmap/updates';
+import { addSuggestion, isOnSelfMap } from '../domain/selfMap';
 import { Button, Card } from '../shell/elements';
 import { useTexts } from '../shell/texts';
 import { deleteSessionEntry } from './updates';
@@ -80,8 +79,7 @@ function SuggestionRow({ suggestion, added, update }: SuggestionRowProps) {
         aria-label={`${added ? t.sessions.added : t.common.add}: ${category}: ${suggestion.text}`}
         onClick={() => {
           const now = new Date();
-          // The map's time is renewed even when the suggestion was there already.
-          update((current) => replaceSelfMapItems(current, addIfNew(current.selfMap.items, suggestion, now), now));
+          update((current) => addSuggestion(current, suggestion, now));
         }}
       >
         {added ? t.sessions.added : t.common.add}

@@ -3,7 +3,7 @@ import type { AppData, DocumentUpdate, SessionDefinition } from '../document/typ
 import { CrisisCard } from '../shell/CrisisCard';
 import { PageHeader } from '../shell/PageHeader';
 import { useTexts } from '../shell/texts';
-import { localizeSessions } from './localizedSession';
+import { localizeSessions } from '../domain/localizedSession';
 import { doneCount, initialSessionId, isDone, noteCounts } from './route';
 import { ROUTE_SUMMARY_TRIGGER } from './routeSummary';
 import { RouteSummaryCard } from './RouteSummaryCard';

@@ -12,7 +12,7 @@ import { chatTransport } from '../model/testing/chatTransport';
 import { HostCommandError } from '../platform/host';
 import { REFLECTION_SCHEMA } from '../model/schemas';
 import { ScriptedProvider } from '../model/testing/scriptedProvider';
-import { localizeSession } from './localizedSession';
+import { localizeSession } from '../domain/localizedSession';
 import { fallbackSuggestion, parseReflectionAnswer, reflectOnNote } from './reflection';
 import { buildSessionPrompt } from './sessionPrompt';
 

@@ -6,7 +6,7 @@ import type { AppData, RouteSummary, Settings } from '../document/types';
 import type { Language, TextTable } from '../i18n/languages';
 import { BASE_SYSTEM_PROMPT, blockMarkerPattern, framedText, languageInstruction } from '../model/prompts';
 import type { ChatMessage, ModelProvider } from '../model/provider';
-import { localizeSessions } from './localizedSession';
+import { localizeSessions } from '../domain/localizedSession';
 
 /** The session whose completion offers the summary. */
 export const ROUTE_SUMMARY_TRIGGER = 'small_next_step';

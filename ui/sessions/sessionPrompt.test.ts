@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { builtInSessions } from '../document/sessions';
 import { en } from '../i18n/en';
 import { ru } from '../i18n/ru';
-import { localizeSession } from './localizedSession';
+import { localizeSession } from '../domain/localizedSession';
 import { buildSessionPrompt } from './sessionPrompt';
 
 const [desires] = builtInSessions;

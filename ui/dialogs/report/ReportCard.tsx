@@ -1,6 +1,6 @@
 import { memo, type ReactNode } from 'react';
 import type { DialogImport, DialogReport, DocumentUpdate, SelfMapItem, SelfMapSuggestion } from '../../document/types';
-import { addIfNew, isOnSelfMap } from '../../selfmap/selfMap';
+import { addSuggestion as addToSelfMap, isOnSelfMap } from '../../domain/selfMap';
 import { Button, Card } from '../../shell/elements';
 import { useTexts } from '../../shell/texts';
 import { formatDate } from '../screen/screenLogic';
@@ -39,11 +39,8 @@ function Bullets({ items }: { items: readonly string[] }) {
 }
 
 function addSuggestion(report: DialogReport, suggestion: SelfMapSuggestion): DocumentUpdate {
-  return (data) => {
-    const now = new Date();
-    const items = addIfNew(data.selfMap.items, { ...suggestion, sourceReportId: report.id }, now);
-    return items === data.selfMap.items ? data : { ...data, selfMap: { items, updatedAt: now.toISOString() } };
-  };
+  const now = new Date();
+  return (data) => addToSelfMap(data, { ...suggestion, sourceReportId: report.id }, now);
 }
 
 /** One report: its findings with the messages they rest on, and suggestions for the Self Map. */

@@ -9,7 +9,7 @@ import type { AppData, SessionEntry } from '../../document/types';
 import { textsFor, type Language } from '../../i18n/languages';
 import { UNREACHABLE_MESSAGE } from '../../platform/httpTransport';
 import { REFLECTION_SCHEMA } from '../../model/schemas';
-import { localizeSession } from '../../sessions/localizedSession';
+import { localizeSession } from '../../domain/localizedSession';
 import { buildRouteSummaryPrompt, routeSummaryInputs } from '../../sessions/routeSummary';
 import { buildSessionPrompt } from '../../sessions/sessionPrompt';
 import { FakeOllama } from '../fake-ollama';

@@ -1,7 +1,9 @@
 import { describe, expect, it } from 'vitest';
 import type { SelfMapCategory, SelfMapItem, SelfMapSuggestion } from '../document/types';
+import { defaultAppData } from '../document/defaults';
 import {
   addIfNew,
+  addSuggestion,
   countDuplicates,
   duplicateKey,
   isOnSelfMap,
@@ -45,7 +47,7 @@ describe('duplicateKey', () => {
   });
 });
 
-describe('isOnSelfMap and addIfNew', () => {
+describe('isOnSelfMap, addIfNew and addSuggestion', () => {
   const map = [item('self_1', { text: 'Fear of failure' })];
   const suggestion = (category: SelfMapCategory, text: string): SelfMapSuggestion => ({
     category,
@@ -77,6 +79,11 @@ describe('isOnSelfMap and addIfNew', () => {
       });
       expect(next[0]?.id).toMatch(/^self_[0-9a-f-]{36}$/);
     }
+    // Accepting it on either screen: the map's time is renewed even when nothing was added.
+    const data = { ...defaultAppData(), selfMap: { items: map, updatedAt: '2026-01-01T00:00:00.000Z' } };
+    const accepted = addSuggestion(data, candidate, new Date('2026-02-02T00:00:00.000Z'));
+    expect(accepted.selfMap.updatedAt).toBe('2026-02-02T00:00:00.000Z');
+    expect(accepted.selfMap.items.map(({ text }) => text)).toEqual(present ? [map[0]?.text] : [candidate.text, map[0]?.text]);
   });
 
   it('builds a new item whose own fields win over whatever the suggestion carries', () => {

@@ -6,6 +6,7 @@ import { makeId } from '../document/ids';
 import { pickEnum } from '../model/answers';
 import {
   CONFIDENCE_LEVELS,
+  type AppData,
   type Confidence,
   type SelfMapCategory,
   type SelfMapItem,
@@ -137,4 +138,19 @@ export function mergeDuplicates(items: readonly SelfMapItem[]): MergeResult {
     return [survivor];
   });
   return { items: merged, removed: items.length - merged.length };
+}
+
+/** Replaces the list of items, for example by the result of a merge or add-if-new. */
+export function replaceSelfMapItems(data: AppData, items: readonly SelfMapItem[], now: Date): AppData {
+  const updatedAt = now.toISOString();
+  if (items === data.selfMap.items && updatedAt === data.selfMap.updatedAt) return data;
+  return { ...data, selfMap: { ...data.selfMap, items, updatedAt } };
+}
+
+/**
+ * Accepts a suggestion of a session reflection or a dialog report: added if
+ * new, and the map's time renewed even when it was on the map already.
+ */
+export function addSuggestion(data: AppData, suggestion: SelfMapSuggestion, now: Date): AppData {
+  return replaceSelfMapItems(data, addIfNew(data.selfMap.items, suggestion, now), now);
 }
