@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "common/utf8.hpp"
+
 namespace nivra::bridge {
 
 namespace {
@@ -137,36 +139,6 @@ class Scanner {
         return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
     }
 
-    // Length of the well-formed UTF-8 sequence at pos_ (lead byte >= 0x80), or 0.
-    [[nodiscard]] std::size_t utf8_sequence() const {
-        const unsigned char lead = byte(pos_);
-        std::size_t length = 0;
-        unsigned char low = 0x80U;
-        unsigned char high = 0xBFU;
-        if (lead >= 0xC2U && lead <= 0xDFU) {
-            length = 2;
-        } else if (lead >= 0xE0U && lead <= 0xEFU) {
-            length = 3;
-            low = lead == 0xE0U ? 0xA0U : low;    // overlong
-            high = lead == 0xEDU ? 0x9FU : high;  // surrogates
-        } else if (lead >= 0xF0U && lead <= 0xF4U) {
-            length = 4;
-            low = lead == 0xF0U ? 0x90U : low;    // overlong
-            high = lead == 0xF4U ? 0x8FU : high;  // above U+10FFFF
-        } else {
-            return 0;
-        }
-        if (text_.size() - pos_ < length || byte(pos_ + 1) < low || byte(pos_ + 1) > high) {
-            return 0;
-        }
-        for (std::size_t i = 2; i < length; ++i) {
-            if ((byte(pos_ + i) & 0xC0U) != 0x80U) {
-                return 0;
-            }
-        }
-        return length;
-    }
-
     // Escapes are checked for form only: JSON allows a lone surrogate written
     // as \uD800, and the page's serialiser writes one that way.
     bool string() {
@@ -195,7 +167,7 @@ class Scanner {
             } else if (c < 0x20U) {
                 return fail("an escaped control character");
             } else {
-                const std::size_t length = utf8_sequence();
+                const std::size_t length = utf8_sequence_length(text_, pos_);
                 if (length == 0) {
                     return fail("valid UTF-8");
                 }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "common/trim.hpp"
+#include "common/utf8.hpp"
 
 namespace nivra::store {
 
@@ -17,49 +18,6 @@ constexpr std::array<std::string_view, 25> white_space = {
     "\u2000", "\u2001", "\u2002", "\u2003", "\u2004", "\u2005", "\u2006", "\u2007", "\u2008",
     "\u2009", "\u200A", "\u2028", "\u2029", "\u202F", "\u205F", "\u3000",
 };
-
-bool is_continuation(unsigned char byte) { return (byte & 0xC0U) == 0x80U; }
-
-// Length of the well-formed sequence starting at `at`, or 0.
-std::size_t sequence_length(std::string_view text, std::size_t at) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[at + i]); };
-    const std::size_t left = text.size() - at;
-    const unsigned char lead = byte(0);
-    if (lead < 0x80U) {
-        return 1;
-    }
-    std::size_t length = 0;
-    unsigned char low = 0x80U;
-    unsigned char high = 0xBFU;  // allowed range of the second byte
-    if (lead >= 0xC2U && lead <= 0xDFU) {
-        length = 2;
-    } else if (lead >= 0xE0U && lead <= 0xEFU) {
-        length = 3;
-        if (lead == 0xE0U) {
-            low = 0xA0U;  // overlong
-        } else if (lead == 0xEDU) {
-            high = 0x9FU;  // surrogates
-        }
-    } else if (lead >= 0xF0U && lead <= 0xF4U) {
-        length = 4;
-        if (lead == 0xF0U) {
-            low = 0x90U;  // overlong
-        } else if (lead == 0xF4U) {
-            high = 0x8FU;  // above U+10FFFF
-        }
-    } else {
-        return 0;
-    }
-    if (left < length || byte(1) < low || byte(1) > high) {
-        return 0;
-    }
-    for (std::size_t i = 2; i < length; ++i) {
-        if (!is_continuation(byte(i))) {
-            return 0;
-        }
-    }
-    return length;
-}
 
 }  // namespace
 
@@ -78,7 +36,7 @@ bool is_valid_utf8(std::string_view text) {
             ++at;
             continue;
         }
-        const std::size_t length = sequence_length(text, at);
+        const std::size_t length = utf8_sequence_length(text, at);
         if (length == 0) {
             return false;
         }
