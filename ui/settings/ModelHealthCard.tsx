@@ -86,13 +86,16 @@ export function ModelHealthCard({ endpoint, model }: ModelHealthCardProps) {
           {texts.health.refresh}
         </Button>
       </div>
-      <ul className="health-lines" role="status" aria-live="polite">
-        {lines.map((line) => (
-          <li key={line.key} data-line={line.key} className={line.tone === 'plain' ? undefined : line.tone === 'ok' ? 'ok' : 'muted'}>
-            {line.text}
-          </li>
-        ))}
-      </ul>
+      {/* A list cannot be a live region itself: the region wraps it. */}
+      <div role="status" aria-live="polite">
+        <ul className="health-lines">
+          {lines.map((line) => (
+            <li key={line.key} data-line={line.key} className={line.tone === 'plain' ? undefined : line.tone === 'ok' ? 'ok' : 'muted'}>
+              {line.text}
+            </li>
+          ))}
+        </ul>
+      </div>
     </Card>
   );
 }
