@@ -128,6 +128,25 @@ describe('DocumentKeeper', () => {
     expect(keeper.state).not.toHaveProperty('saveError');
   });
 
+  it('settles only once every save handed over has answered, the pending one included', async () => {
+    const { backend, keeper } = await readyKeeper();
+    backend.holdSaves = true;
+    keeper.setData(rename('first'));
+    void keeper.flush();
+    keeper.setData(rename('pending'));
+    let settled = false;
+    void keeper.settle().then(() => { settled = true; });
+    await vi.advanceTimersByTimeAsync(0);
+    const [first, pending] = backend.heldSaves;
+    expect(backend.heldSaves).toHaveLength(2);
+    pending?.succeed();
+    await vi.advanceTimersByTimeAsync(0);
+    expect(settled).toBe(false);
+    first?.succeed();
+    await vi.advanceTimersByTimeAsync(0);
+    expect(settled).toBe(true);
+  });
+
   describe('replacing the stored document', () => {
     /** A clear that removes the stored text and answers a document named `fresh`, once released. */
     function clearing(backend: MemoryBackend) {

@@ -112,6 +112,16 @@ export class DocumentKeeper {
     this.schedule(data);
   };
 
+  /**
+   * Hands the pending document over and resolves once every save handed over
+   * so far has settled: after it, what is stored is what the page holds.
+   * Never rejects.
+   */
+  readonly settle = async (): Promise<void> => {
+    await this.flush();
+    await this.savesUnderWay;
+  };
+
   /** Hands the pending document to the backend at once. Never rejects. */
   readonly flush = (): Promise<void> => {
     clearTimeout(this.timer);

@@ -3,6 +3,7 @@
 import { execFileSync } from 'node:child_process';
 import { mkdirSync } from 'node:fs';
 import { join, resolve } from 'node:path';
+import { eventually } from '../eventually';
 
 function run(program: string, ...args: string[]): string {
   return execFileSync(program, args, { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] });
@@ -41,21 +42,11 @@ export function mainWindow(): string | undefined {
 }
 
 export async function waitForDialog(timeoutMs = 10_000): Promise<DialogWindow> {
-  const giveUp = Date.now() + timeoutMs;
-  for (;;) {
-    const dialog = openDialog();
-    if (dialog) return dialog;
-    if (Date.now() >= giveUp) throw new Error('no dialog opened over the window');
-    await new Promise((r) => setTimeout(r, 100));
-  }
+  return eventually(openDialog, 'a dialog to open over the window', { timeoutMs, everyMs: 100 });
 }
 
 export async function waitForNoDialog(timeoutMs = 10_000): Promise<void> {
-  const giveUp = Date.now() + timeoutMs;
-  while (openDialog()) {
-    if (Date.now() >= giveUp) throw new Error('the dialog stayed open');
-    await new Promise((r) => setTimeout(r, 100));
-  }
+  await eventually(() => !openDialog(), 'the dialog to close', { timeoutMs, everyMs: 100 });
 }
 
 /** Focuses the window (a dialog, or the main window) and presses keys (xdotool names: Return, Escape, ctrl+a). */

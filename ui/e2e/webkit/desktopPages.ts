@@ -2,6 +2,7 @@
 // key events through WebDriver, reading the page through small scripts.
 import type { AppData } from '../../document/types';
 import type { NivraSession } from './webdriver';
+import { eventually } from '../eventually';
 
 export class DesktopPages {
   constructor(readonly session: NivraSession) {}
@@ -66,11 +67,7 @@ export class DesktopPages {
 
   /** Polls until the page satisfies `check`. */
   async until(check: () => Promise<boolean>, what: string, timeoutMs = 10_000): Promise<void> {
-    const giveUp = Date.now() + timeoutMs;
-    while (!(await check())) {
-      if (Date.now() >= giveUp) throw new Error(`timed out waiting for ${what}`);
-      await new Promise((r) => setTimeout(r, 50));
-    }
+    await eventually(check, what, { timeoutMs });
   }
 
   async count(css: string): Promise<number> {
@@ -79,7 +76,7 @@ export class DesktopPages {
 
   /** The stored document, once the pending save has been written. */
   async stored(): Promise<AppData> {
-    await new Promise((r) => setTimeout(r, 400));
+    await this.session.settleSaves();
     const loaded = await this.session.invoke('load_data', {});
     if (!loaded.ok || typeof loaded.value !== 'string') throw new Error(`load_data failed: ${loaded.error ?? ''}`);
     return JSON.parse(loaded.value) as AppData;

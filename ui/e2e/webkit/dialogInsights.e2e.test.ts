@@ -15,6 +15,7 @@ import { textsFor, type Language } from '../../i18n/languages';
 import { documentWith } from '../dialogMirrorCase';
 import { mainWindow, pressKeys } from './desktop';
 import { NivraSession } from './webdriver';
+import { eventually } from '../eventually';
 
 const UNDECIDABLE_EXPORT = testdataPath('whatsapp/pustur-example/android_short-chat_2018.txt');
 const screenshotDir = join(import.meta.dirname, '../../../artifacts/screenshots');
@@ -53,6 +54,7 @@ async function screenshotAt(opened: NivraSession, css: string, name: string): Pr
 }
 
 async function storedReport(opened: NivraSession) {
+  await opened.settleSaves();
   const loaded = await opened.invoke('load_data', {});
   return loaded.ok && typeof loaded.value === 'string' ? (JSON.parse(loaded.value) as AppData).dialogs[0]?.importReport : undefined;
 }
@@ -69,11 +71,8 @@ describe('dialog insights in the desktop window', () => {
     const t = textsFor(language);
     const opened = await openMirror(language, width);
     await opened.sendKeys(await opened.find('.import-card input[type="file"]'), UNDECIDABLE_EXPORT);
-    const giveUp = Date.now() + 5000;
-    while ((await opened.execute('return document.querySelector(".import-card input[name=title]").value;')) !== 'android_short-chat_2018') {
-      if (Date.now() > giveUp) throw new Error('the file never reached the form');
-      await new Promise((r) => setTimeout(r, 50));
-    }
+    await eventually(async () => (await opened.execute('return document.querySelector(".import-card input[name=title]").value;')) === 'android_short-chat_2018',
+      'the file to reach the form');
     await opened.click(await opened.find('.import-card .btn-primary'));
     await opened.waitFor('.preview-card .date-order-question');
     expect(await texts(opened, '.preview-card .import-report-line')).toEqual([
@@ -89,11 +88,7 @@ describe('dialog insights in the desktop window', () => {
     await opened.click(await opened.find('.preview-card .btn-secondary'));
     await opened.waitFor('.dialog-card');
     await opened.waitFor('.rhythm-card .length-figure');
-    const saveGiveUp = Date.now() + 10_000;
-    while ((await storedReport(opened))?.dateOrderBasis !== 'chosen') {
-      if (Date.now() > saveGiveUp) throw new Error('the answered report was never stored');
-      await new Promise((r) => setTimeout(r, 100));
-    }
+    expect((await storedReport(opened))?.dateOrderBasis).toBe('chosen');
     expect(await storedReport(opened)).toMatchObject({ dateOrder: 'month_first', format: 'whatsapp_android' });
 
     // From the heatmap's table disclosure, Tab reaches the reply times' one and Enter opens it.

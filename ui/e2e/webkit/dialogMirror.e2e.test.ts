@@ -11,6 +11,7 @@ import { textsFor } from '../../i18n/languages';
 import { documentWith, expectedImport, HOSTILE, longDialogText, purgedDocument, TELEGRAM_EXPORT, twoPartScript, WHATSAPP_EXPORT } from '../dialogMirrorCase';
 import { FakeOllama } from '../fake-ollama';
 import { NivraSession } from './webdriver';
+import { eventually } from '../eventually';
 
 const screenshotDir = join(import.meta.dirname, '../../../artifacts/screenshots');
 let session: NivraSession | undefined;
@@ -44,16 +45,13 @@ async function text(opened: NivraSession, css: string): Promise<string | null> {
 }
 
 async function until(opened: NivraSession, css: string, expected: string, timeoutMs = 10_000): Promise<void> {
-  const giveUp = Date.now() + timeoutMs;
-  let shown = await text(opened, css);
-  while (shown !== expected) {
-    if (Date.now() >= giveUp) throw new Error(`${css} shows ${JSON.stringify(shown)}, not ${JSON.stringify(expected)}`);
-    await new Promise((r) => setTimeout(r, 50));
-    shown = await text(opened, css);
-  }
+  let shown: string | null = null;
+  await eventually(async () => (shown = await text(opened, css)) === expected, `${css} to show ${JSON.stringify(expected)}`, { timeoutMs })
+    .catch((error: unknown) => { throw new Error(`${css} shows ${JSON.stringify(shown)}, not ${JSON.stringify(expected)}`, { cause: error }); });
 }
 
 async function storedData(opened: NivraSession): Promise<AppData> {
+  await opened.settleSaves();
   const loaded = await opened.invoke('load_data', {});
   return JSON.parse(String(loaded.value)) as AppData;
 }
@@ -71,11 +69,8 @@ describe('the Dialog Mirror in the desktop window', () => {
     for (const [path, title] of [[WHATSAPP_EXPORT, 'ios_de-date_2024_chat'], [TELEGRAM_EXPORT, 'result']] as const) {
       await opened.sendKeys(await opened.find('.import-card input[type="file"]'), path);
       await until(opened, '.import-card .btn-primary', en.dialogs.parse);
-      const giveUp = Date.now() + 5000;
-      while ((await opened.execute('return document.querySelector(".import-card input[name=title]").value;')) !== title) {
-        if (Date.now() > giveUp) throw new Error(`the title never became ${title}`);
-        await new Promise((r) => setTimeout(r, 50));
-      }
+      await eventually(async () => (await opened.execute('return document.querySelector(".import-card input[name=title]").value;')) === title,
+        `the title to become ${title}`);
       await opened.click(await opened.find('.import-card .btn-primary'));
       const expected = expectedImport(path, title);
       await until(opened, '.preview-card .preview-stats',
@@ -113,7 +108,6 @@ describe('the Dialog Mirror in the desktop window', () => {
     await until(opened, '.report-card .suggestion-row .btn', de.sessions.added);
     await opened.click(await opened.find('.saved-dialogs .btn-danger'));
     await until(opened, '.dialogs-page .empty-card h3', de.dialogs.emptyTitle);
-    await new Promise((r) => setTimeout(r, 600));
     const data = await storedData(opened);
     expect([data.dialogs.length, data.dialogReports.length, data.selfMap.items.map((item) => item.text)]).toEqual([0, 0, ['Rest matters']]);
   });

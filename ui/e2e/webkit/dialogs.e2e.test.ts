@@ -5,7 +5,8 @@ import { readFileSync } from 'node:fs';
 import { afterEach, describe, expect, it } from 'vitest';
 import { mainWindow, pressKeys, screenshotScreen, waitForDialog, waitForNoDialog } from './desktop';
 import { testdataPath } from '../../dialogs/testing/testdata';
-import { NivraSession, WebDriverError } from './webdriver';
+import { NivraSession } from './webdriver';
+import { eventually } from '../eventually';
 
 let session: NivraSession | undefined;
 afterEach(async () => { await session?.close(); session = undefined; });
@@ -35,15 +36,7 @@ async function withLanguage<T>(language: string, action: () => Promise<T>): Prom
 }
 
 async function waitForQuestion(window: NivraSession): Promise<string> {
-  const giveUp = Date.now() + 5000;
-  for (;;) {
-    try {
-      return await window.alertText();
-    } catch (error) {
-      if (!(error instanceof WebDriverError) || Date.now() >= giveUp) throw error;
-    }
-    await new Promise((r) => setTimeout(r, 50));
-  }
+  return window.waitForAlert(5000);
 }
 
 describe('confirmation questions', () => {
@@ -102,11 +95,7 @@ describe('the file chooser', () => {
       document.body.append(input);`);
     const file = testdataPath('telegram/chat-miner/test_batch_export.json');
     await window.sendKeys(await window.find('#chooser'), file);
-    let chosen: unknown = null;
-    for (let tries = 0; tries < 50 && chosen === null; tries += 1) {
-      chosen = await window.execute('return window.__chosen ?? null;');
-      if (chosen === null) await new Promise((r) => setTimeout(r, 50));
-    }
+    const chosen = await eventually(() => window.execute('return window.__chosen ?? null;'), 'the chosen file to be read');
     expect(chosen).toEqual({ name: 'test_batch_export.json', text: readFileSync(file, 'utf8') });
   });
 });

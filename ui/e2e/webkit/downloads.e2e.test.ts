@@ -8,6 +8,7 @@ import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from
 import { mainWindow, pressKeys, screenshotScreen, typeText, waitForDialog, waitForNoDialog } from './desktop';
 import { CountingServer } from './loopback';
 import { NivraSession } from './webdriver';
+import { eventually } from '../eventually';
 
 // What the page does to offer a file: a Blob address on a temporary link,
 // released right after the click.
@@ -46,11 +47,7 @@ async function start(options: Parameters<typeof NivraSession.start>[0] = {}): Pr
 }
 
 async function waitForFile(path: string, content?: string, timeoutMs = 10_000): Promise<void> {
-  const giveUp = Date.now() + timeoutMs;
-  while (!existsSync(path) || (content !== undefined && readFileSync(path, 'utf8') !== content)) {
-    if (Date.now() >= giveUp) throw new Error(`${path} was not saved`);
-    await new Promise((r) => setTimeout(r, 50));
-  }
+  await eventually(() => existsSync(path) && (content === undefined || readFileSync(path, 'utf8') === content), `${path} to be saved`, { timeoutMs });
 }
 
 function modeOf(path: string): string {

@@ -147,7 +147,7 @@ describe('faults in a running window', { timeout: 240_000 }, () => {
     const locked = await start();
     expect(await locked.text('.start-screen h1')).toBe(t.app.loadErrorTitle);
     expect(await locked.text('.start-message')).toBe(message);
-    await new Promise((r) => setTimeout(r, 600)); // longer than the save delay: nothing may be written
+    await locked.session.settleSaves(); // nothing may be written
     expect(readFileSync(dataFile())).toEqual(before);
     await quit();
 

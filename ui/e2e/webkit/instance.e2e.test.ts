@@ -9,6 +9,7 @@ import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { afterEach, describe, expect, it } from 'vitest';
 import { dataFileIn, nivraBinary } from './webdriver';
+import { eventually } from '../eventually';
 
 const keyringPassword = process.env.NIVRA_TEST_KEYRING_PASSWORD ?? 'nivra-test';
 const cleanups: (() => void | Promise<void>)[] = [];
@@ -50,14 +51,8 @@ function startAgain(command: string, args: string[], env: NodeJS.ProcessEnv): { 
   return { status: run.status, stderr: run.stderr };
 }
 
-async function until<T>(what: string, probe: () => T | undefined, timeoutMs = 30_000): Promise<T> {
-  const giveUp = Date.now() + timeoutMs;
-  for (;;) {
-    const value = probe();
-    if (value !== undefined) return value;
-    if (Date.now() >= giveUp) throw new Error(`gave up waiting for ${what}`);
-    await new Promise((r) => setTimeout(r, 100));
-  }
+async function until(what: string, probe: () => boolean, timeoutMs = 30_000): Promise<void> {
+  await eventually(probe, what, { timeoutMs, everyMs: 100 });
 }
 
 /** Every file under a directory with its content's hash and its change time. */
@@ -90,7 +85,7 @@ describe('starting Nivra twice', () => {
     const dataHome = scratchDir('nivra-e2e-instance-');
     const first = background(nivraBinary, [], { XDG_DATA_HOME: dataHome });
     const window = findWindow('--pid', String(first.pid));
-    await until('the first save', () => (existsSync(dataFileIn(dataHome)) ? true : undefined));
+    await until('the first save', () => existsSync(dataFileIn(dataHome)));
     // The dock finds the menu entry by the window's class and application id.
     const properties = execFileSync('xprop', ['-id', window, 'WM_CLASS', '_GTK_APPLICATION_ID'], { encoding: 'utf8' });
     const startupClass = /^StartupWMClass=(.*)$/m.exec(readFileSync(desktopEntry, 'utf8'))?.[1];
@@ -106,7 +101,7 @@ describe('starting Nivra twice', () => {
 
     const second = startAgain(nivraBinary, [], { XDG_DATA_HOME: dataHome });
     expect(second).toMatchObject({ status: 0 });
-    await until('the running window to take the focus', () => (focusedWindow() === window ? true : undefined), 10_000);
+    await until('the running window to take the focus', () => focusedWindow() === window, 10_000);
     expect(first.exitCode).toBeNull();
     expect(snapshot(dataHome)).toEqual(before);
   });
@@ -115,7 +110,7 @@ describe('starting Nivra twice', () => {
     const dataHome = scratchDir('nivra-e2e-instance-');
     const first = background(nivraBinary, [], { XDG_DATA_HOME: dataHome });
     findWindow('--pid', String(first.pid));
-    await until('the first save', () => (existsSync(dataFileIn(dataHome)) ? true : undefined));
+    await until('the first save', () => existsSync(dataFileIn(dataHome)));
     const before = snapshot(dataHome);
     // Frozen, as behind a keyring prompt: it holds its name on the bus and
     // its lock, but answers nothing.
@@ -139,7 +134,7 @@ describe('starting Nivra twice', () => {
     const first = background('dbus-run-session', ['--', 'sh', '-c', withKeyring, 'sh', keyringPassword, nivraBinary], session());
     // The program itself, not its session, is what the test stops.
     cleanups.push(async () => { spawnSync('pkill', ['-TERM', '-P', String(first.pid)]); await exited(first); });
-    await until('the first save', () => (existsSync(dataFileIn(dataHome)) ? true : undefined));
+    await until('the first save', () => existsSync(dataFileIn(dataHome)));
     const before = snapshot(dataHome);
     expect(Object.keys(before)).toEqual(expect.arrayContaining(['app.nivra/nivra-data.bin', expect.stringMatching(/^keyrings\//)]));
 

@@ -2,6 +2,7 @@
 // locked and brought back the way a desktop session can lose it.
 import { execFileSync, spawnSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
+import { eventually } from '../eventually';
 
 const keyItem = ['service', 'app.nivra', 'account', 'data-encryption-key'];
 
@@ -24,11 +25,7 @@ export function environmentOf(pid: number, name: string): string | undefined {
 }
 
 async function until(check: () => boolean, what: string, timeoutMs = 10_000): Promise<void> {
-  const giveUp = Date.now() + timeoutMs;
-  while (!check()) {
-    if (Date.now() >= giveUp) throw new Error(`timed out waiting for ${what}`);
-    await new Promise((r) => setTimeout(r, 50));
-  }
+  await eventually(check, what, { timeoutMs });
 }
 
 /** Ends the keyring daemon, as a crash or a logout of another session would. */

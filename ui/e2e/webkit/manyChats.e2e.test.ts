@@ -4,6 +4,7 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { FakeOllama } from '../fake-ollama';
 import { NivraSession } from './webdriver';
+import { eventually } from '../eventually';
 
 const chatCount = 20;
 
@@ -97,10 +98,8 @@ describe('many model chats at once', () => {
     await ollama.use({ name: 'held' });
     await ollama.forgetRequests();
     await session.executeAsync(startChatsInPage, ollama.endpoint, chatCount);
-    const giveUp = Date.now() + 30_000;
-    while ((await chatsAtServer()) < chatCount && Date.now() < giveUp) {
-      await new Promise((r) => setTimeout(r, 100));
-    }
+    await eventually(async () => (await chatsAtServer()) >= chatCount, 'every chat to reach the server', { timeoutMs: 30_000, everyMs: 100 })
+      .catch(() => undefined); // the count below says how many came
     // All of them wait at the server together: none queues behind another.
     expect(await chatsAtServer()).toBe(chatCount);
 

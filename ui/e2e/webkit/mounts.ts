@@ -3,6 +3,7 @@
 import { execFileSync } from 'node:child_process';
 import { closeSync, mkdirSync, openSync, rmSync, writeSync } from 'node:fs';
 import { join } from 'node:path';
+import { eventually } from '../eventually';
 
 function mount(...args: string[]): void {
   execFileSync('mount', args, { stdio: ['ignore', 'ignore', 'pipe'] });
@@ -43,14 +44,9 @@ export function makeReadOnly(folder: string): void {
 
 /** Unmounts `folder`, waiting while a Nivra that is still ending holds its lock file there. */
 export async function unmount(folder: string): Promise<void> {
-  const giveUp = Date.now() + 10_000;
-  for (;;) {
-    try {
-      execFileSync('umount', [folder], { stdio: ['ignore', 'ignore', 'pipe'] });
-      return;
-    } catch (error) {
-      if (Date.now() >= giveUp) throw error;
-    }
-    await new Promise((r) => setTimeout(r, 100));
-  }
+  // A file the window still had open keeps the mount busy for a moment.
+  await eventually(() => {
+    execFileSync('umount', [folder], { stdio: ['ignore', 'ignore', 'pipe'] });
+    return true;
+  }, `${folder} to unmount`, { everyMs: 100 });
 }

@@ -63,7 +63,7 @@ describe('the model commands in the window', () => {
     expect(result).toEqual({
       value: null,
       count: 3000,
-      first: { model: 'llama3.2:3b', status: 'pulling llama3.2:3b', completed: 1, total: 3000, digest: expect.stringMatching(/^sha256:[0-9a-f]+$/) },
+      first: { model: 'llama3.2:3b', status: 'pulling llama3.2:3b', completed: 1, total: 3000, digest: expect.stringMatching(/^sha256:[0-9a-f]+$/) as string },
       inOrder: true,
     });
   });

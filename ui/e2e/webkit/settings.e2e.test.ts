@@ -11,6 +11,7 @@ import type { AppData, Settings } from '../../document/types';
 import { textsFor } from '../../i18n/languages';
 import { FakeOllama } from '../fake-ollama';
 import { NivraSession } from './webdriver';
+import { eventually } from '../eventually';
 
 const de = textsFor('de');
 const en = textsFor('en');
@@ -65,6 +66,7 @@ async function reopenOn(session: NivraSession, data: AppData): Promise<void> {
 }
 
 async function storedDocument(session: NivraSession): Promise<AppData | null> {
+  await session.settleSaves();
   const loaded = await session.invoke('load_data', {});
   return loaded.ok && typeof loaded.value === 'string' ? (JSON.parse(loaded.value) as AppData) : null;
 }
@@ -101,17 +103,6 @@ async function shownSettings(session: NivraSession) {
       language: document.documentElement.lang,
     };
   `);
-}
-
-/** The file once it has stopped changing for longer than the save delay. */
-async function settledFile(path: string): Promise<Buffer> {
-  let before = readFileSync(path);
-  for (;;) {
-    await new Promise((r) => setTimeout(r, 700));
-    const now = readFileSync(path);
-    if (now.equals(before)) return now;
-    before = now;
-  }
 }
 
 describe('settings in the desktop window', () => {
@@ -155,12 +146,13 @@ describe('settings in the desktop window', () => {
     await goTo(session, 'settings');
     // The reopened document is written back once after its load; compare
     // against the file as it stands after that.
-    const fileBefore = await settledFile(session.dataFile);
+    await session.settleSaves();
+    const fileBefore = readFileSync(session.dataFile);
     const keyBefore = storedKey();
     await session.clickSelector('[data-card="danger"] .btn-danger');
     expect(await session.waitForAlert()).toBe(de.settings.dangerConfirm);
     await session.dismissAlert();
-    await new Promise((r) => setTimeout(r, 600));
+    await session.settleSaves();
     expect(readFileSync(session.dataFile).equals(fileBefore)).toBe(true);
     expect(storedKey()).toBe(keyBefore);
     expect((await storedDocument(session))?.selfMap.items).toHaveLength(1);
@@ -176,9 +168,7 @@ describe('settings in the desktop window', () => {
     expect(await session.waitForAlert()).toBe(de.settings.dangerConfirm);
     await session.acceptAlert();
     // The file and its key go at once; the fresh document is written 300 ms later under a new key.
-    const giveUp = Date.now() + 5000;
-    while (existsSync(session.dataFile) && Date.now() < giveUp) await new Promise((r) => setTimeout(r, 5));
-    expect(existsSync(session.dataFile)).toBe(false);
+    await eventually(() => !existsSync(session.dataFile), 'the data file to go', { timeoutMs: 5000, everyMs: 5 });
     expect(storedKey()).not.toBe(keyBefore);
     await expect.poll(() => existsSync(session.dataFile), { timeout: 5000 }).toBe(true);
     const stored = await storedDocument(session);

@@ -10,6 +10,7 @@ import { afterEach, describe, expect, it } from 'vitest';
 import { defaultAppData } from '../../document/defaults';
 import { textsFor } from '../../i18n/languages';
 import { NivraSession, dataFileIn } from './webdriver';
+import { eventually } from '../eventually';
 
 const screenshotDir = join(import.meta.dirname, '../../../artifacts/screenshots');
 const systemLanguage = process.env.LANGUAGE;
@@ -63,9 +64,7 @@ describe('opening the desktop window', () => {
       expect(loading).toEqual({ words: en.app.loading, name: 'Nivra', tileHidden: 'true', lang: 'en' });
       // The words fade in once opening has taken a moment.
       const wordsShown = `return getComputedStyle(document.querySelector('.start-loading p')).opacity === '1';`;
-      const giveUp = Date.now() + 10_000;
-      while (!(await session.execute(wordsShown)) && Date.now() < giveUp) await new Promise((r) => setTimeout(r, 100));
-      expect(await session.execute(wordsShown)).toBe(true);
+      await eventually(() => session.execute(wordsShown), 'the loading words to fade in', { everyMs: 100 });
       await session.afterTwoFrames();
       mkdirSync(screenshotDir, { recursive: true });
       writeFileSync(join(screenshotDir, 'desktop-loading-en.png'), await session.screenshot());

@@ -4,6 +4,7 @@
 import { chmodSync, existsSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { nivraBinary } from './webdriver';
+import { eventually } from '../eventually';
 
 const TRACED = ['connect', 'sendto', 'sendmsg', 'sendmmsg', 'open', 'openat', 'creat', 'mkdir', 'mkdirat'];
 
@@ -31,16 +32,13 @@ export class SyscallTrace {
 
   /** Waits until the first traced process (Nivra itself) has ended. */
   async waitForExit(timeoutMs = 60_000): Promise<void> {
-    const giveUp = Date.now() + timeoutMs;
-    for (;;) {
+    await eventually(() => {
       const lines = this.lines();
       // strace pads a pid to five columns: "4242  +++ exited with 0 +++".
       const root = /^(\d+) /.exec(lines[0] ?? '')?.[1];
       const exited = root === undefined ? undefined : new RegExp(`^${root} +\\+\\+\\+ `);
-      if (exited && lines.some((line) => exited.test(line))) return;
-      if (Date.now() >= giveUp) throw new Error('Nivra did not exit');
-      await new Promise((r) => setTimeout(r, 100));
-    }
+      return exited !== undefined && lines.some((line) => exited.test(line));
+    }, 'Nivra to exit', { timeoutMs, everyMs: 100 });
   }
 
   /** Every internet address a connect or send went to ("127.0.0.1:11434", "[::1]:80"). */

@@ -5,6 +5,7 @@ import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, 
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
+import { eventually } from '../eventually';
 
 export const nivraBinary = resolve(process.env.NIVRA_BINARY ?? resolve(import.meta.dirname, '../../../build/src/main/nivra'));
 
@@ -155,19 +156,23 @@ export class NivraSession {
   }
   /** Waits for a modal question to open and answers the text it asked. */
   async waitForAlert(timeoutMs = 10_000): Promise<string> {
-    const giveUp = Date.now() + timeoutMs;
-    for (;;) {
-      try {
-        return await this.alertText();
-      } catch (error) {
-        if (Date.now() >= giveUp) throw error;
-      }
-      await new Promise((r) => setTimeout(r, 50));
-    }
+    return eventually(() => this.alertText(), 'a question to open', { timeoutMs });
   }
   /** The window as PNG; call after the page has drawn (see `afterTwoFrames`). */
   async screenshot(): Promise<Buffer> {
     return Buffer.from(String(await this.command('GET', '/screenshot')), 'base64');
+  }
+  /**
+   * Hands the page's pending document over and waits until every save it
+   * handed over has been answered: after it, the store holds what the page
+   * holds, and a file that did not change proves no save was due.
+   */
+  async settleSaves(): Promise<void> {
+    await this.executeAsync(`
+      const done = arguments[0];
+      const keeper = window.__nivraKeeper;
+      if (keeper === undefined) done(null);
+      else keeper.settle().then(() => done(null));`);
   }
   /** Waits two animation frames, so a screenshot shows the latest drawing. */
   async afterTwoFrames(): Promise<void> {
@@ -224,11 +229,7 @@ export class NivraSession {
   /** The shell loads the document and writes it back once, 300 ms later: waits for that save. */
   async waitForFirstSave(timeoutMs = 10_000): Promise<void> {
     await this.waitFor('.app-shell', timeoutMs);
-    const giveUp = Date.now() + timeoutMs;
-    while (!existsSync(this.dataFile)) {
-      if (Date.now() >= giveUp) throw new Error('the page never saved its document');
-      await new Promise((r) => setTimeout(r, 50));
-    }
+    await eventually(() => existsSync(this.dataFile), 'the page to save its document', { timeoutMs });
   }
 
   /** Lets the page's first save happen, then empties the store (file and key). */
@@ -240,15 +241,7 @@ export class NivraSession {
 
   /** Polls until an element matching the selector exists. */
   async waitFor(css: string, timeoutMs = 10_000): Promise<ElementRef> {
-    const giveUp = Date.now() + timeoutMs;
-    for (;;) {
-      try {
-        return await this.find(css);
-      } catch (error) {
-        if (Date.now() >= giveUp) throw error;
-      }
-      await new Promise((r) => setTimeout(r, 50));
-    }
+    return eventually(() => this.find(css), `an element ${css}`, { timeoutMs });
   }
 }
 
@@ -269,17 +262,7 @@ async function send(base: string, method: string, path: string, body?: unknown):
 }
 
 async function waitForDriver(base: string): Promise<void> {
-  const giveUp = Date.now() + 10_000;
-  while (Date.now() < giveUp) {
-    try {
-      const response = await fetch(`${base}/status`);
-      if (response.ok) return;
-    } catch {
-      // not listening yet
-    }
-    await new Promise((r) => setTimeout(r, 50));
-  }
-  throw new Error('WebKitWebDriver did not start');
+  await eventually(async () => (await fetch(`${base}/status`)).ok, 'WebKitWebDriver to start');
 }
 
 async function stopProcess(child: ChildProcess): Promise<void> {
