@@ -5,7 +5,7 @@
 # not stop the run (every finding is worth seeing); a failed build does.
 set -uo pipefail
 cd "$(dirname "$0")/.."
-export NIVRA_PHASE_LOG=$(mktemp) NIVRA_SUMMARY_LOG=$(mktemp)
+export NIVRA_PHASE_LOG=$(mktemp) NIVRA_SUMMARY_LOG=$(mktemp) NIVRA_RUN_STARTED=$(date +%s)
 trap 'rm -f "$NIVRA_PHASE_LOG" "$NIVRA_SUMMARY_LOG"' EXIT
 source scripts/lib/phases.sh
 build=${BUILD_DIR:-build} asan=${ASAN_DIR:-build-asan} tsan=${TSAN_DIR:-build-tsan}

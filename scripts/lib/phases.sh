@@ -13,12 +13,14 @@ phase() {
   return $status
 }
 
+# Some phases run side by side, so the total is the wall clock since the
+# first phase began, not the sum.
 phase_times() {
-  local name seconds status total=0
+  local name seconds status total
   echo "Phase times:"
   while IFS=$'\t' read -r name seconds status; do
     printf '  %-34s %4d:%02d%s\n' "$name" $((seconds / 60)) $((seconds % 60)) "$([[ $status == 0 ]] || echo "  (failed)")"
-    total=$((total + seconds))
   done <"$phase_log"
+  total=$(($(date +%s) - ${NIVRA_RUN_STARTED:-$(date +%s)}))
   printf '  %-34s %4d:%02d\n' "total" $((total / 60)) $((total % 60))
 }
