@@ -22,7 +22,7 @@ echo "gateway alone: $alone_lines events in $(awk "BEGIN { printf \"%.0f\", $alo
   "$(awk "BEGIN { printf \"%.0f\", $alone_lines / $alone_seconds }") events/s"
 
 cd "$here/../ui"
-NIVRA_BENCH_OUT=$figures npx vitest run --config bench/vitest.bench.config.ts >/dev/null 2>&1 ||
+NIVRA_BENCH_OUT=$figures npx vitest run --config bench/vitest.bench.config.ts bench/pull-events.run.ts >/dev/null 2>&1 ||
   echo "(the window run failed)"
 cat "$figures"
 window_rate=$(sed -n 's/^window, as fast.* \([0-9]*\) events\/s$/\1/p' "$figures")
