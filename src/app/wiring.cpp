@@ -13,7 +13,7 @@
 
 namespace nivra {
 
-StoreHandlers wire_store(std::shared_ptr<store::DataStore> data) {
+StoreHandlers wire_store(const std::shared_ptr<store::DataStore>& data) {
     // The commands share the one store; its lock runs them one at a time.
     auto early = std::make_shared<EarlyLoad>([data] { return data->load(); });
     auto saved = std::make_shared<bridge::SavedDocument>();
@@ -44,7 +44,8 @@ Result<CommandHandlers> wire_commands(std::stop_token stop) {
     if (!opened) {
         return failure(opened.error());
     }
-    return CommandHandlers{wire_store(std::move(*opened)), ollama_handlers(std::move(stop))};
+    return CommandHandlers{wire_store(std::shared_ptr<store::DataStore>(std::move(*opened))),
+                           ollama_handlers(std::move(stop))};
 }
 
 shell::SaveBodyHandler save_bodies_on_store_thread(bridge::SaveBodies& bodies,

@@ -34,7 +34,7 @@ struct CommandHandlers {
 };
 
 // The storage commands and save bodies over one store.
-[[nodiscard]] StoreHandlers wire_store(std::shared_ptr<store::DataStore> data);
+[[nodiscard]] StoreHandlers wire_store(const std::shared_ptr<store::DataStore>& data);
 
 // The storage commands of the bridge's table, with `save_data` stored through
 // `bodies` like every save body: one path for every save. `bodies` must
