@@ -126,3 +126,15 @@ export class ChromiumApp {
     await this.server.close();
   }
 }
+
+/**
+ * Lets the page hand its pending document over and waits for every save's
+ * answer: after it the stored text is what the page holds, and an unchanged
+ * one proves that no save was due. The keeper is reachable because the
+ * browser says it is automated (`navigator.webdriver`).
+ */
+export async function settleSaves(page: Page): Promise<void> {
+  await page.evaluate(async () => {
+    await (window as unknown as { __nivraKeeper?: { settle: () => Promise<void> } }).__nivraKeeper?.settle();
+  });
+}

@@ -9,7 +9,7 @@ import { report } from '../../document/testFixtures';
 import type { AppData } from '../../document/types';
 import { textsFor } from '../../i18n/languages';
 import { FakeOllama } from '../fake-ollama';
-import { ChromiumApp, type OpenedApp, type OpenOptions } from './app';
+import { ChromiumApp, settleSaves, type OpenedApp, type OpenOptions } from './app';
 import { ExportScreen } from './pages/ExportScreen';
 import { SettingsScreen } from './pages/SettingsScreen';
 
@@ -136,7 +136,7 @@ describe('backup and restore in Chromium', () => {
     expect(await opened.exports.restore(file())).toEqual([]);
     expect(await opened.exports.resultLine.textContent()).toBe(en.exportView.restoreNotBackup);
     expect(await opened.exports.resultLine.getAttribute('class')).toBe('error');
-    await opened.page.waitForTimeout(400);
+    await settleSaves(opened.page);
     expect(await opened.storedDocument()).toBe(before);
     // The page stays usable: the next download still works.
     expect((await opened.exports.download(opened.exports.markdownButton)).suggestedFilename()).toMatch(/\.md$/);
@@ -288,7 +288,7 @@ describe('deleting everything in Chromium', () => {
     opened.page.once('dialog', (dialog) => { questions.push(dialog.message()); void dialog.dismiss(); });
     await opened.settings.deleteButton.click();
     await expect.poll(() => questions).toEqual([de.settings.dangerConfirm]);
-    await opened.page.waitForTimeout(400);
+    await settleSaves(opened.page);
     expect(await opened.storedDocument()).toBe(before);
     await opened.frame.goTo('home');
     expect(await opened.home.count('items')).toBe(3);

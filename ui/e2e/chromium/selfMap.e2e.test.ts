@@ -5,7 +5,7 @@ import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { defaultAppData } from '../../document/defaults';
 import type { AppData, SelfMapItem } from '../../document/types';
 import { textsFor, type Language } from '../../i18n/languages';
-import { ChromiumApp } from './app';
+import { ChromiumApp, settleSaves } from './app';
 import { SelfMapPage } from './pages/SelfMapPage';
 
 const AT = '2026-05-01T10:00:00.000Z';
@@ -16,7 +16,7 @@ function documentWith(language: Language, items: SelfMapItem[]): string {
 }
 
 async function storedData(page: Page): Promise<AppData> {
-  await page.waitForTimeout(400);
+  await settleSaves(page);
   return JSON.parse((await page.evaluate(() => localStorage.getItem('nivra.local.prototype.v1'))) ?? '{}') as AppData;
 }
 

@@ -16,6 +16,7 @@ import { FakeOllama } from '../fake-ollama';
 import { useBrowserWithModel } from './browserWithModel';
 import { SelfMapPage } from './pages/SelfMapPage';
 import { SessionsPage } from './pages/SessionsPage';
+import { settleSaves } from './app';
 
 const AT = '2026-05-01T10:00:00.000Z';
 
@@ -28,8 +29,7 @@ function withOllama(endpoint: string): (data: AppData) => AppData {
 }
 
 async function storedData(page: Page): Promise<AppData> {
-  // Past the 300 ms save delay.
-  await page.waitForTimeout(400);
+  await settleSaves(page);
   return JSON.parse((await page.evaluate(() => localStorage.getItem('nivra.local.prototype.v1'))) ?? '{}') as AppData;
 }
 

@@ -4,7 +4,7 @@ import { newerSchemaMessage } from '../../document/normalize';
 import type { AppData } from '../../document/types';
 import { textsFor } from '../../i18n/languages';
 import { ROUTES } from '../../shell/routes';
-import { ChromiumApp } from './app';
+import { ChromiumApp, settleSaves } from './app';
 import { accessibilityViolations } from './axe';
 
 const ru = textsFor('ru');
@@ -80,7 +80,7 @@ describe('interface shell in Chromium (browser mode)', () => {
     expect(await start.errorTitle.textContent()).toBe(de.app.loadErrorTitle);
     expect(await start.errorMessage.textContent()).toMatch(message);
     expect(await start.error.textContent()).toContain(de.app.loadErrorHint);
-    await page.waitForTimeout(800);
+    await settleSaves(page);
     expect(await stored()).toBe(text);
     expect(await page.locator('.app-shell').count()).toBe(0);
     await screenshot(`load-error-${name.split(' ').pop() ?? ''}`);

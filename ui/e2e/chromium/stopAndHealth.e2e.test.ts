@@ -21,7 +21,7 @@ import {
   withSummary,
   type ServerState,
 } from '../stopCase';
-import type { OpenedApp } from './app';
+import { settleSaves, type OpenedApp } from './app';
 import { useBrowserWithModel } from './browserWithModel';
 import { DialogMirrorPage } from './pages/DialogMirrorPage';
 import { SessionsPage } from './pages/SessionsPage';
@@ -57,7 +57,7 @@ describe('stopping model work in Chromium', () => {
   }
 
   const stored = async (opened: OpenedApp): Promise<AppData> => {
-    await opened.page.waitForTimeout(400); // past the save delay
+    await settleSaves(opened.page);
     return JSON.parse((await opened.storedDocument()) ?? '{}') as AppData;
   };
 
