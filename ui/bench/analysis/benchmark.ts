@@ -4,7 +4,8 @@
 
 import { analyzeDialogWithModel } from '../../dialogs/analysis/analyzeWithModel';
 import { buildHeuristicReport } from '../../dialogs/analysis/heuristicReport';
-import { CLOSENESS_WORDS, lexiconPattern, NEED_WORDS, REPAIR_WORDS, RUPTURE_WORDS } from '../../dialogs/analysis/lexicons';
+import { CLOSENESS_WORDS, NEED_WORDS, REPAIR_WORDS, RUPTURE_WORDS } from '../../dialogs/analysis/lexicons';
+import { lexiconPattern } from '../../dialogs/analysis/testing/lexiconOracle';
 import { splitDialogIntoParts } from '../../dialogs/analysis/parts';
 import type { DialogImport } from '../../document/types';
 import type { ModelProvider } from '../../model/provider';

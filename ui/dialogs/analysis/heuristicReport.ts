@@ -6,7 +6,8 @@ import { buildEvidenceQuotes } from '../../document/evidence';
 import { makeId } from '../../document/ids';
 import type { DialogFocus, DialogImport, DialogReport, ParsedMessage } from '../../document/types';
 import { textsFor, type Language } from '../../i18n/languages';
-import { CLOSENESS_WORDS, NEED_WORDS, REPAIR_WORDS, RUPTURE_WORDS, makeLexiconMatcher } from './lexicons';
+import { makeLexiconScanner, type LexiconScanner } from './lexiconScanner';
+import { CLOSENESS_WORDS, NEED_WORDS, REPAIR_WORDS, RUPTURE_WORDS } from './lexicons';
 
 const QUESTION_LIMIT = 4;
 const LEXICON_LIMIT = 5;
@@ -16,15 +17,16 @@ const CYCLE_EVIDENCE = 8;
 
 type Selection = 'repair' | 'rupture' | 'closeness' | 'needs';
 
-const LEXICONS: readonly (readonly [Selection, (text: string) => boolean])[] = [
-  ['repair', makeLexiconMatcher(REPAIR_WORDS)],
-  ['rupture', makeLexiconMatcher(RUPTURE_WORDS)],
-  ['closeness', makeLexiconMatcher(CLOSENESS_WORDS)],
-  ['needs', makeLexiconMatcher(NEED_WORDS)],
-];
+/** The lexicons in the order of the scanner's answer bits. */
+const SELECTIONS: readonly Selection[] = ['repair', 'rupture', 'closeness', 'needs'];
 
-/** Any word of any lexicon: most messages have none and need no further test. */
-const anyLexiconWord = makeLexiconMatcher([...REPAIR_WORDS, ...RUPTURE_WORDS, ...CLOSENESS_WORDS, ...NEED_WORDS]);
+let scanner: LexiconScanner | undefined;
+
+/** Made at the first report, not when the page loads. */
+function lexiconScanner(): LexiconScanner {
+  scanner ??= makeLexiconScanner([REPAIR_WORDS, RUPTURE_WORDS, CLOSENESS_WORDS, NEED_WORDS]);
+  return scanner;
+}
 
 type Selected = Record<Selection | 'questions', ParsedMessage[]>;
 
@@ -32,10 +34,10 @@ type Selected = Record<Selection | 'questions', ParsedMessage[]>;
 const CAPITAL_I_WITH_DOT = '\u0130';
 
 /**
- * The text as the lexicons see it: in lower case. The lexicon patterns ignore
- * case already, and every other letter's lower case matches the same entries
- * as the letter itself, so only a text with that capital needs a lower-cased
- * copy; the rest are tested as they are, without a copy of each message.
+ * The text as the lexicons see it: in lower case. The lexicons ignore case
+ * already, and every other letter's lower case matches the same entries as
+ * the letter itself, so only a text with that capital needs a lower-cased
+ * copy; the rest are read as they are, without a copy of each message.
  */
 function lowerCaseForLexicons(text: string): string {
   return text.includes(CAPITAL_I_WITH_DOT) ? text.toLowerCase() : text;
@@ -44,18 +46,21 @@ function lowerCaseForLexicons(text: string): string {
 /** The first messages with a question mark and the first of each lexicon, in message order. */
 function selectMessages(messages: readonly ParsedMessage[]): Selected {
   const selected: Selected = { questions: [], repair: [], rupture: [], closeness: [], needs: [] };
-  const lexiconsFull = () => LEXICONS.every(([name]) => selected[name].length === LEXICON_LIMIT);
+  const scan = lexiconScanner();
   for (const message of messages) {
+    let wanted = 0;
+    SELECTIONS.forEach((name, bit) => {
+      if (selected[name].length < LEXICON_LIMIT) wanted |= 1 << bit;
+    });
     const questionsFull = selected.questions.length === QUESTION_LIMIT;
-    const wordsFull = lexiconsFull();
-    if (questionsFull && wordsFull) break;
+    if (questionsFull && wanted === 0) break;
     if (!questionsFull && message.text.includes('?')) selected.questions.push(message);
-    if (wordsFull) continue;
-    const text = lowerCaseForLexicons(message.text);
-    if (!anyLexiconWord(text)) continue;
-    for (const [name, matches] of LEXICONS) {
-      if (selected[name].length < LEXICON_LIMIT && matches(text)) selected[name].push(message);
-    }
+    if (wanted === 0) continue;
+    const hits = scan(lowerCaseForLexicons(message.text), wanted);
+    if (hits === 0) continue;
+    SELECTIONS.forEach((name, bit) => {
+      if ((hits & (1 << bit)) !== 0) selected[name].push(message);
+    });
   }
   return selected;
 }
