@@ -3,8 +3,10 @@
 // the analysis started, together with its report, when the analysis ends;
 // the progress names the dialog, and a delete of that dialog meanwhile wins.
 
+import type { Pacer } from '../../common/pacing';
 import type { AppData, DialogFocus, DialogImport, Settings } from '../../document/types';
 import type { ModelTransport } from '../../model/transport';
+import { framePacer } from '../../tasks/framePacer';
 import type { TaskStore } from '../../tasks/taskStore';
 import { analyzeDialog } from '../analysis/analyzeDialog';
 import { DIALOG_ANALYSIS_TASK } from '../analysis/analysisTask';
@@ -24,12 +26,17 @@ export interface AnalysisTaskResult {
   readonly reportId: string;
 }
 
+/**
+ * Starts the analysis unless one is running. A long dialog is read in slices
+ * that leave the page time to draw; `pacer` says when to give way.
+ */
 export function startAnalysis(
   tasks: TaskStore,
   data: AppData,
   dialog: DialogImport,
   focus: readonly DialogFocus[],
   transport: ModelTransport,
+  pacer: Pacer = framePacer(),
 ): boolean {
   const settings: Settings = data.settings;
   const storedAtStart = data.dialogs.some((stored) => stored.id === dialog.id);
@@ -39,6 +46,7 @@ export function startAnalysis(
     const report = await analyzeDialog(dialog, chosenFocus, settings, transport, {
       signal,
       onProgress: (done, total) => { reportProgress({ dialogId: dialog.id, done, total }); },
+      pacer,
     });
     commit((current) => storeFinishedAnalysis(current, dialog, report, storedAtStart));
     return { dialogId: dialog.id, reportId: report.id };
