@@ -3,6 +3,7 @@
 // the one the work in one go gives, and stopping at a break ends it.
 import { describe, expect, it } from 'vitest';
 import type { Pacer } from '../../common/pacing';
+import { changedMembers } from '../../document/changedMembers';
 import { defaultAppData, defaultSettings } from '../../document/defaults';
 import type { AppData, DialogImport, DialogReport, DocumentUpdate, ParsedMessage } from '../../document/types';
 import { TaskStore } from '../../tasks/taskStore';
@@ -165,5 +166,24 @@ describe('analysing a long dialog in slices', () => {
     expect(pacer.slices).toHaveLength(3);
     expect(data.dialogReports).toEqual([]);
     expect(data.dialogs).toEqual([]);
+  });
+
+  it('writes the stored dialog\'s text for the next save in slices, and the save takes it as JSON.stringify writes it', async () => {
+    let data: AppData = { ...defaultAppData(), settings: mock };
+    const before = data;
+    const tasks = new TaskStore((update: DocumentUpdate) => { data = update(data); });
+    const { dialog, read } = watchedDialog(PLAIN);
+    const pacer = new SteppingPacer(read);
+    startAnalysis(tasks, data, { ...dialog, rawText: 'raw' }, ['conflict'], transportTo(new ScriptedProvider([])), pacer);
+    await settle();
+    expect(tasks.get(ANALYSIS_TASK)?.status).toBe('done');
+    expect(Math.max(...pacer.slices)).toBeLessThanOrEqual(LARGEST_PIECE);
+    // The report's reading and counting, then the text in pieces of 256 messages.
+    expect(pacer.slices.length).toBeGreaterThanOrEqual(Math.floor(PLAIN.length / 1024) + Math.floor(PLAIN.length / 256));
+    read.clear();
+    const { members } = changedMembers(before, data);
+    expect(read.size).toBe(0);
+    expect(Object.fromEntries(members)).toMatchObject({ dialogs: JSON.stringify(data.dialogs), dialogReports: JSON.stringify(data.dialogReports) });
+    expect(data.dialogs[0]?.rawText).toBeUndefined();
   });
 });

@@ -3,14 +3,15 @@
 // the analysis started, together with its report, when the analysis ends;
 // the progress names the dialog, and a delete of that dialog meanwhile wins.
 
-import type { Pacer } from '../../common/pacing';
+import { runPaced, type Pacer } from '../../common/pacing';
+import { prepareJsonTextSteps } from '../../document/jsonText';
 import type { AppData, DialogFocus, DialogImport, Settings } from '../../document/types';
 import type { ModelTransport } from '../../model/transport';
 import { framePacer } from '../../tasks/framePacer';
 import type { TaskStore } from '../../tasks/taskStore';
 import { analyzeDialog } from '../analysis/analyzeDialog';
 import { DIALOG_ANALYSIS_TASK } from '../analysis/analysisTask';
-import { storeFinishedAnalysis } from '../updates';
+import { analysedForm, storeFinishedAnalysis } from '../updates';
 
 /** One analysis at a time, whichever dialog it is for. */
 export const ANALYSIS_TASK = DIALOG_ANALYSIS_TASK;
@@ -48,7 +49,11 @@ export function startAnalysis(
       onProgress: (done, total) => { reportProgress({ dialogId: dialog.id, done, total }); },
       pacer,
     });
-    commit((current) => storeFinishedAnalysis(current, dialog, report, storedAtStart));
+    // The save that follows would write a long dialog's text in one go; it is
+    // written here, in slices, unless the document holds this dialog already.
+    const stored = analysedForm(dialog);
+    if (!data.dialogs.includes(stored)) await runPaced(prepareJsonTextSteps(stored), pacer, signal);
+    commit((current) => storeFinishedAnalysis(current, stored, report, storedAtStart));
     return { dialogId: dialog.id, reportId: report.id };
   });
 }
