@@ -1,7 +1,7 @@
 // Finds the entries of several lexicons in a text in one pass. Entries are
 // stored in a tree of characters; the pass walks the tree from every place
-// where a word may begin. One large alternation of Unicode patterns, tested
-// once per lexicon, is several times slower than this in JavaScriptCore.
+// where a word may begin. One pattern of all entries with a look-behind, the
+// obvious alternative, runs many times slower in JavaScriptCore.
 //
 // The rules are those of an entry's pattern with the flags `i` and `u`: an
 // entry counts only where no letter stands directly before it and none
