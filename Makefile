@@ -13,7 +13,7 @@ ifneq ($(CI),)
 CMAKE_FLAGS += -DNIVRA_WERROR=ON
 endif
 
-.PHONY: all setup page configure native build run test bench lint format clean package sanitizers fuzz
+.PHONY: all setup page configure native build run check test soak bench lint format clean package sanitizers fuzz
 
 all: build
 
@@ -40,20 +40,28 @@ package: build
 	@cd $(BUILD_DIR) && cpack >/dev/null && ls -1 $(CURDIR)/$(BUILD_DIR)/*.deb
 
 # Only tests are built there, never the program or the package: all of them
-# under AddressSanitizer + UndefinedBehaviorSanitizer, and the ones whose code
-# runs on several threads (bridge, event channel, worker pool) under
-# ThreadSanitizer.
+# under AddressSanitizer + UndefinedBehaviorSanitizer (with the fuzz targets,
+# which replay their corpora), and the ones whose code runs on several threads
+# (bridge, event channel, worker pool, store thread) under ThreadSanitizer.
 sanitizers: page
 	@cmake -S . -B $(ASAN_DIR) -DNIVRA_SANITIZE=address,undefined >/dev/null
 	@cmake --build $(ASAN_DIR) -j $(JOBS)
 	@cmake -S . -B $(TSAN_DIR) -DNIVRA_SANITIZE=thread >/dev/null
-	@cmake --build $(TSAN_DIR) -j $(JOBS) --target host_tests app_tests workers_tests
+	@cmake --build $(TSAN_DIR) -j $(JOBS) --target host_tests app_tests workers_tests \
+		nivra_store_crash_tests
 
-# The fuzz targets are built too (in build-fuzz, with clang) for the test run
-# to replay their corpora.
-test: package sanitizers
-	@scripts/fuzz.sh build >/dev/null
-	@scripts/test.sh $(BUILD_DIR) $(ASAN_DIR) $(TSAN_DIR)
+# ESLint with the folder rules, tsc and clang-format; part of `make test`.
+check: setup
+	@scripts/check.sh
+
+# The checks, the builds and every test, each phase timed (scripts/make-test.sh).
+test: setup
+	@BUILD_DIR=$(BUILD_DIR) ASAN_DIR=$(ASAN_DIR) TSAN_DIR=$(TSAN_DIR) scripts/make-test.sh
+
+# Long runs that `make test` keeps short: 100 kills of an autosaving window.
+soak: build
+	@NIVRA_KILL_ROUNDS=100 NIVRA_BINARY=$(abspath $(BUILD_DIR))/src/main/nivra scripts/in-session.sh \
+	  bash -c 'cd ui && npx vitest run --config vitest.e2e.config.ts e2e/webkit/killedAutosave.e2e.test.ts'
 
 # Each fuzz target for FUZZ_SECONDS (default 600), one after another.
 fuzz: setup
@@ -62,7 +70,8 @@ fuzz: setup
 bench: build
 	@scripts/bench.sh $(BUILD_DIR)
 
-# clang-tidy reads the compile commands of a configured build.
+# The checks of `make test`, and clang-tidy (it reads the compile commands of
+# a configured build) with its findings as errors.
 lint: configure
 	@scripts/lint.sh $(BUILD_DIR)
 

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Dialog import (detect + parse, and + contact-data redaction) of a synthetic
 # WhatsApp export against the whatsapp-chat-parser package reading the same
-# text, in Node and in JavaScriptCore (the desktop webview's engine).
-# Prints times, speed ratios against the package and peak memory; no verdict.
+# text, in Node and in JavaScriptCore (the desktop webview's engine), and the
+# rhythm figures of the imported dialog against its import. Prints times,
+# speed ratios against the package and the import, how the figures grow from
+# 100,000 to 500,000 messages, and peak memory; no verdict.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 build=$(realpath "${1:-build}")
@@ -36,8 +38,11 @@ peak_mb() { # engine, count, mode
 }
 
 for engine in "${engines[@]}"; do
+  rhythm_cpu=()
   for count in 100000 500000; do
-    run "$engine" "$count" all
+    output=$(run "$engine" "$count" all)
+    echo "$output"
+    rhythm_cpu+=("$(awk '/rhythm figures/ { for (i = 1; i <= NF; i++) if ($i == "cpu") print $(i + 1) }' <<<"$output")")
     if command -v /usr/bin/time >/dev/null; then
       text=$(peak_mb "$engine" "$count" text)
       peer=$(peak_mb "$engine" "$count" peer)
@@ -46,4 +51,8 @@ for engine in "${engines[@]}"; do
         "($(awk -v a="$full" -v b="$peer" 'BEGIN { printf "%.2f", a / b }')x peer; goal <= 1.00x)"
     fi
   done
+  if [[ -n ${rhythm_cpu[0]} && -n ${rhythm_cpu[1]} ]]; then
+    echo "  $engine rhythm figures, 500,000 against 100,000 messages: " \
+      "$(awk -v a="${rhythm_cpu[1]}" -v b="${rhythm_cpu[0]}" 'BEGIN { printf "%.2f", a / b }')x (linear: goal <= 5.5x)"
+  fi
 done

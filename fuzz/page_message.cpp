@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -60,11 +61,15 @@ nivra::StorageHandlers storage() {
 
 // The model commands read their records as the app's do, and go no further.
 nivra::OllamaHandlers ollama() {
-    return {.models = [](const std::string&) { return nivra::Result<json>(json::array()); },
-            .pull = [](const std::string&, const std::string&,
-                       const nivra::PullProgressSink&) { return nivra::Status(); },
+    const auto about = [](const std::string&, std::stop_token) {
+        return nivra::Result<json>(json::object());
+    };
+    return {.models = [](const std::string&,
+                         std::stop_token) { return nivra::Result<json>(json::array()); },
+            .pull = [](const std::string&, const std::string&, const nivra::PullProgressSink&,
+                       std::stop_token) { return nivra::Status(); },
             .chat = [](const std::string&, const std::string&, const json& messages,
-                       const json& options) -> nivra::Result<std::string> {
+                       const json& options, std::stop_token) -> nivra::Result<std::string> {
                 auto read =
                     nivra::ollama::from_json<std::vector<nivra::ollama::ChatMessage>>(messages);
                 if (!read) {
@@ -75,17 +80,22 @@ nivra::OllamaHandlers ollama() {
                     return nivra::failure(read_options.error());
                 }
                 return std::string("fine");
-            }};
+            },
+            .version = about,
+            .show = [](const std::string&, const std::string&,
+                       std::stop_token) { return nivra::Result<json>(json::object()); },
+            .running = about};
 }
 
 struct Host {
     InlineLoop loop;
     nivra::ThreadPool pool{1};
+    nivra::SerialExecutor store_thread;
     nivra::EventChannel events{loop, [](const json&) {}};
     nivra::bridge::Bridge bridge;
     nivra::GObjectPtr<JSCContext> context{jsc_context_new()};
 
-    Host() : bridge(std::string(token), commands(), loop, pool, events) {}
+    Host() : bridge(std::string(token), commands(), loop, pool, store_thread, events) {}
 
     static std::vector<nivra::bridge::Command> commands() {
         auto table = nivra::host_commands(storage(), ollama());

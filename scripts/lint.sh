@@ -1,15 +1,12 @@
 #!/usr/bin/env bash
-# clang-format and clang-tidy on the native side, ESLint and tsc on the page.
+# The checks of `make test` (scripts/check.sh), and clang-tidy on the native
+# sources with every finding an error.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
-mapfile -t sources < <(git ls-files 'src/*.cpp' 'src/*.hpp' 'tests/*.cpp' 'tools/*.cpp' 'bench/*.cpp' 'fuzz/*.cpp')
-if ((${#sources[@]})); then
-  clang-format --dry-run -Werror "${sources[@]}"
-  if [[ -f $build/compile_commands.json ]]; then
-    mapfile -t units < <(git ls-files 'src/*.cpp')
-    ((${#units[@]})) && clang-tidy-19 -p "$build" --quiet "${units[@]}"
-  fi
+scripts/check.sh
+if [[ -f $build/compile_commands.json ]]; then
+  mapfile -t units < <(git ls-files 'src/*.cpp')
+  ((${#units[@]})) && clang-tidy-19 -p "$build" --quiet --warnings-as-errors='*' "${units[@]}"
 fi
-(cd ui && npm run --silent lint && npm run --silent typecheck)
 echo "lint: clean"

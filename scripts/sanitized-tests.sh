@@ -20,9 +20,11 @@ case $kind in
   thread)
     export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$suppressions/tsan.supp
     # The bridge and its event channel (host_tests), the shutdown with a
-    # download running (app_tests) and the worker pool.
+    # download running and the storage commands on the store thread
+    # (app_tests), the worker pool and the serial executor, and a saver on
+    # the store thread stopped mid-save.
     ctest --test-dir "$build" --output-on-failure --no-tests=error --timeout 900 \
-      -R '^(Bridge[A-Za-z]*|Shutdown|ThreadPool)\.'
+      -R '^(Bridge[A-Za-z]*|Shutdown|ThreadPool|SerialExecutor|StoreThread)\.|^CrashSafety\.AStoreThread'
     ;;
   *)
     echo "usage: $0 address|thread BUILD" >&2

@@ -15,6 +15,7 @@
 #include "app/instance_lock.hpp"
 #include "app/options.hpp"
 #include "app/single_instance.hpp"
+#include "app/startup_probe.hpp"
 #include "app/wiring.hpp"
 #include "bridge/bridge.hpp"
 #include "bridge/bridge_script.hpp"
@@ -22,11 +23,13 @@
 #include "bridge/host_commands.hpp"
 #include "bridge/save_bodies.hpp"
 #include "common/callback_guard.hpp"
+#include "common/startup_trace.hpp"
 #include "shell/csp.hpp"
 #include "shell/identity.hpp"
 #include "shell/page_files.hpp"
 #include "shell/web_window.hpp"
 #include "store/data_directory.hpp"
+#include "workers/serial_executor.hpp"
 #include "workers/thread_pool.hpp"
 
 namespace nivra {
@@ -41,6 +44,9 @@ constexpr std::size_t context_stack_size = std::size_t{8} << 20U;
 // a slow server never hold up the next ones.
 constexpr std::size_t worker_count = 64;
 constexpr const char* dev_server_url = "http://127.0.0.1:5173/";
+// How long closing waits for the store thread to finish what it was handed;
+// a 50 MB save takes about a second.
+constexpr std::chrono::seconds store_closing_limit{10};
 
 #ifdef NIVRA_DEV_SERVER_OPTION
 constexpr DevServer dev_server = DevServer::Available;
@@ -112,15 +118,29 @@ int stop(const std::string& description) {
     return failed_status;
 }
 
-long long wall_clock_ns() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::system_clock::now().time_since_epoch())
-        .count();
+// The start-up benchmark's marks of one command: when the page asked, and
+// when it was answered.
+bridge::Reply traced(const nlohmann::json& message, bridge::Reply reply) {
+    const auto name = message.is_object() ? message.value("command", nlohmann::json()) : nullptr;
+    if (!name.is_string()) {
+        return reply;
+    }
+    const auto command = name.get<std::string>();
+    startup_trace::mark("page asked " + command);
+    return [command, reply = std::move(reply)](Result<nlohmann::json> result) {
+        startup_trace::mark("answered " + command);
+        reply(std::move(result));
+    };
 }
 
 }  // namespace
 
 int run(int argc, char** argv) {
+    const auto probe = startup_probe::goal_from(std::getenv("NIVRA_STARTUP_PROBE"));
+    if (probe == startup_probe::Goal::HomeDrawn) {
+        startup_trace::enable();
+    }
+    startup_trace::mark("run");
     const char* permit = std::getenv(automation_variable);
     const bool automation_permitted = permit != nullptr && std::string_view(permit) == "1";
     auto options = parse_options(std::span<const char* const>(argv + 1, argc - 1),
@@ -145,6 +165,7 @@ int run(int argc, char** argv) {
             "the generated application context failed during creation: " + context.error() + "\n");
         return failed_status;
     }
+    startup_trace::mark("context built");
     // One Nivra per session: a second start shows the running window and
     // leaves. Processes that cannot see each other (no shared session bus)
     // meet at the data directory's lock, which the first one holds until it
@@ -157,6 +178,7 @@ int run(int argc, char** argv) {
     if (*role == app::Role::HandedOver) {
         return 0;
     }
+    startup_trace::mark("instance claimed");
     auto data_directory = store::application_data_directory();
     if (!data_directory) {
         return stop(data_directory.error());
@@ -167,18 +189,25 @@ int run(int argc, char** argv) {
         return lock.error().kind == app::LockFailure::AlreadyRunning ? already_running_status
                                                                      : failed_status;
     }
+    startup_trace::mark("data directory locked");
 
     MainLoop& main_loop = shell::toolkit_main_loop();
     // Model requests watch the pool's stop token, so closing the window ends
     // even a download that would never finish.
     ThreadPool pool(worker_count);
+    // The data file and its key are read and written here, one step at a
+    // time, never on the window's thread.
+    SerialExecutor store_thread;
     auto handlers = wire_commands(pool.stop_token());
     if (!handlers) {
         return stop(handlers.error());
     }
-    bridge::SaveBodies save_bodies(context->token, std::move(handlers->store_save),
-                                   std::move(handlers->saved));
-    auto commands = host_commands(std::move(handlers->storage), std::move(handlers->ollama));
+    // The keyring lookup, the file read and the decryption run while the
+    // window and its page start; the page's load_data waits for the rest.
+    (void)store_thread.post(std::move(handlers->store.load_early));
+    bridge::SaveBodies save_bodies(context->token, std::move(handlers->store.store_save),
+                                   std::move(handlers->store.saved));
+    auto commands = host_commands(std::move(handlers->store.storage), std::move(handlers->ollama));
     if (options->automation) {
         for (auto& command : test_commands()) {
             commands.push_back(std::move(command));
@@ -191,7 +220,8 @@ int run(int argc, char** argv) {
             window->evaluate(bridge::event_delivery_script(context->token, batch));
         }
     });
-    bridge::Bridge bridge(context->token, std::move(commands), main_loop, pool, events);
+    bridge::Bridge bridge(context->token, std::move(commands), main_loop, pool, store_thread,
+                          events);
 
     shell::WindowConfig config;
     config.start_uri = page::origin;
@@ -215,31 +245,40 @@ int run(int argc, char** argv) {
     if (options->automation && !harness.window_dialogs) {
         config.script_dialogs = shell::ScriptDialogs::ForWebDriver;
     }
-    config.save_bodies = [&save_bodies](const shell::SaveBody& request) {
-        return request.too_large
-                   ? bridge::SaveBodies::too_large()
-                   : save_bodies.receive(request.token, request.command, request.body);
-    };
+    config.save_bodies = save_bodies_on_store_thread(save_bodies, store_thread, main_loop);
 
-    // NIVRA_STARTUP_PROBE: the start-up benchmark's clock. The first command
-    // from the page prints the wall-clock time and ends the run.
-    const bool probe = std::getenv("NIVRA_STARTUP_PROBE") != nullptr;
-    auto opened = shell::open_window(
-        std::move(config), [&bridge, probe](nlohmann::json message, bridge::Reply reply) {
-            if (probe) {
-                say(stdout, "first-command " + std::to_string(wall_clock_ns()) + "\n");
-                std::_Exit(0);
-            }
-            bridge.receive(std::move(message), std::move(reply));
-        });
+    if (probe == startup_probe::Goal::HomeDrawn) {
+        config.probe_script = startup_probe::page_script();
+        config.on_probe_report = [](const std::string& report) {
+            startup_probe::finish_with_page_report(report);
+        };
+    }
+    auto opened = shell::open_window(std::move(config),
+                                     [&bridge, probe](nlohmann::json message, bridge::Reply reply) {
+                                         if (probe == startup_probe::Goal::FirstCommand) {
+                                             startup_probe::finish_at_first_command();
+                                         }
+                                         if (startup_trace::enabled()) {
+                                             reply = traced(message, std::move(reply));
+                                         }
+                                         bridge.receive(std::move(message), std::move(reply));
+                                     });
     if (!opened) {
         return stop(opened.error());
     }
     window = std::move(*opened);
     window->run();
     // Tasks still running are told to stop and awaited before anything they
-    // use goes; their answers have no page left to reach.
+    // use goes; their answers have no page left to reach. The store thread
+    // first finishes what the page handed it, so a save under way or queued
+    // is written whole.
     pool.stop();
+    if (!store_thread.shutdown_within(store_closing_limit)) {
+        // A store step that does not return (a hung disk) must not keep an
+        // invisible Nivra holding the data folder. Ending here leaves the
+        // data file whole, old or new: it is only ever replaced whole.
+        std::_Exit(0);
+    }
     window.reset();
     return 0;
 }

@@ -5,33 +5,67 @@
 #include <string>
 #include <utility>
 
+#include "app/early_load.hpp"
 #include "app/ollama_handlers.hpp"
+#include "bridge/store_thread.hpp"
+#include "common/callback_guard.hpp"
 #include "store/default_data_store.hpp"
 
 namespace nivra {
+
+StoreHandlers wire_store(std::shared_ptr<store::DataStore> data) {
+    // The commands share the one store; its lock runs them one at a time.
+    auto early = std::make_shared<EarlyLoad>([data] { return data->load(); });
+    auto saved = std::make_shared<bridge::SavedDocument>();
+    StoreHandlers handlers;
+    handlers.storage.load = [early] { return early->load(); };
+    handlers.storage.save = [data, saved, early](std::string_view json) {
+        saved->forget();
+        early->forget();
+        return data->save(json);
+    };
+    handlers.storage.clear = [data, saved, early] {
+        saved->forget();
+        early->forget();
+        return data->clear();
+    };
+    handlers.store_save = [data, early](std::string_view json) {
+        early->forget();
+        return data->save(json);
+    };
+    handlers.saved = std::move(saved);
+    handlers.load_early = [early] { early->start(); };
+    return handlers;
+}
 
 Result<CommandHandlers> wire_commands(std::stop_token stop) {
     auto opened = store::open_default_data_store();
     if (!opened) {
         return failure(opened.error());
     }
-    // The commands share the one store; its lock runs them one at a time.
-    std::shared_ptr<store::DataStore> data = std::move(*opened);
-    CommandHandlers handlers;
-    handlers.storage.load = [data]() { return data->load(); };
-    auto saved = std::make_shared<bridge::SavedDocument>();
-    handlers.storage.save = [data, saved](std::string_view json) {
-        saved->forget();
-        return data->save(json);
+    return CommandHandlers{wire_store(std::move(*opened)), ollama_handlers(std::move(stop))};
+}
+
+shell::SaveBodyHandler save_bodies_on_store_thread(bridge::SaveBodies& bodies,
+                                                   SerialExecutor& store_thread,
+                                                   MainLoop& main_loop) {
+    return [&bodies, &store_thread, &main_loop](const shell::SaveBody& request,
+                                                shell::SaveAnswer answer) {
+        if (request.too_large) {
+            answer(bridge::SaveBodies::too_large());
+            return;
+        }
+        // Refused only once the store thread has shut down, after the window.
+        (void)bridge::run_on_store_thread(
+            store_thread, main_loop,
+            [&bodies, request] {
+                return guarded(
+                    "a save body",
+                    [&] { return bodies.receive(request.token, request.command, request.body); },
+                    [] { return bridge::SaveBodies::unexpected_failure(); });
+            },
+            std::move(answer));
     };
-    handlers.storage.clear = [data, saved]() {
-        saved->forget();
-        return data->clear();
-    };
-    handlers.store_save = [data](std::string_view json) { return data->save(json); };
-    handlers.saved = std::move(saved);
-    handlers.ollama = ollama_handlers(std::move(stop));
-    return handlers;
 }
 
 }  // namespace nivra

@@ -1,27 +1,49 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <stop_token>
 
 #include "bridge/host_commands.hpp"
+#include "bridge/main_loop.hpp"
 #include "bridge/save_bodies.hpp"
 #include "bridge/save_splice.hpp"
 #include "common/result.hpp"
+#include "shell/save_body.hpp"
+#include "store/data_store.hpp"
+#include "workers/serial_executor.hpp"
 
 namespace nivra {
 
-struct CommandHandlers {
+// Everything that touches the data file; all of it runs on the store thread.
+struct StoreHandlers {
     StorageHandlers storage;
-    OllamaHandlers ollama;
     // The store's save for the save bodies, and the last saved document they
     // splice into; every other storage command drops that document.
     bridge::SaveBodies::StoreSave store_save;
     std::shared_ptr<bridge::SavedDocument> saved;
+    // Loads the document before the page asks; the page's first load_data is
+    // answered with its result (see early_load.hpp).
+    std::function<void()> load_early;
 };
+
+struct CommandHandlers {
+    StoreHandlers store;
+    OllamaHandlers ollama;
+};
+
+// The storage commands and save bodies over one store.
+[[nodiscard]] StoreHandlers wire_store(std::shared_ptr<store::DataStore> data);
 
 // The start-up hook: resolves the data directory, sets up the store and
 // connects the commands to their bodies. Touches nothing on disk. The model
 // requests end early once `stop` is requested.
 [[nodiscard]] Result<CommandHandlers> wire_commands(std::stop_token stop);
+
+// The window's handler of save bodies: the main thread only hands the body to
+// the store thread, and answers when the store thread is done with it.
+[[nodiscard]] shell::SaveBodyHandler save_bodies_on_store_thread(bridge::SaveBodies& bodies,
+                                                                 SerialExecutor& store_thread,
+                                                                 MainLoop& main_loop);
 
 }  // namespace nivra

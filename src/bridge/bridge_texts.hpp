@@ -26,6 +26,8 @@ inline std::string_view type_description(ArgType type) {
         case ArgType::ChatOptions:
             return "chat options (temperature a number, max_tokens and context_tokens "
                    "non-negative integers below 2^32) or null";
+        case ArgType::RequestId:
+            return "a request id (1 to 64 letters, digits, hyphens or underscores)";
     }
     return "a value";
 }
@@ -46,6 +48,18 @@ inline std::string arguments_not_object(std::string_view command) {
 inline std::string unpaired_surrogate(std::string_view argument) {
     return "The argument " + std::string(argument) +
            " holds a broken character (an unpaired UTF-16 surrogate), so the command did not run.";
+}
+
+// Requests the page can stop by the id it gave them. The ids have passed the
+// request id check, so they are safe to quote.
+inline std::string request_id_in_use(std::string_view id) {
+    return "The command bridge refused request " + std::string(id) +
+           ": a request with that id is still running.";
+}
+
+inline std::string request_of_another_window(std::string_view id) {
+    return "The command bridge refused to stop request " + std::string(id) +
+           ": another window started it.";
 }
 
 inline constexpr std::string_view refused_message =

@@ -47,6 +47,19 @@ bool is_chat_options(const json& value) {
     return true;
 }
 
+// Ids are quoted in the bridge's own messages, so only plain ones are taken.
+bool is_request_id(const json& value) {
+    constexpr std::size_t longest = 64;
+    if (!value.is_string()) {
+        return false;
+    }
+    const auto& text = value.get_ref<const std::string&>();
+    return !text.empty() && text.size() <= longest && std::ranges::all_of(text, [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               c == '-' || c == '_';
+    });
+}
+
 bool has_type(const json& value, ArgType type) {
     switch (type) {
         case ArgType::Text:
@@ -57,6 +70,8 @@ bool has_type(const json& value, ArgType type) {
             return value.is_array() && std::ranges::all_of(value, is_chat_message);
         case ArgType::ChatOptions:
             return is_chat_options(value);
+        case ArgType::RequestId:
+            return is_request_id(value);
     }
     return false;
 }

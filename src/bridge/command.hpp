@@ -2,8 +2,10 @@
 
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <stop_token>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "common/result.hpp"
@@ -15,6 +17,7 @@ enum class ArgType {
     Count,         // non-negative integer
     ChatMessages,  // array of {role: string, content: string}
     ChatOptions,   // object with optional typed fields
+    RequestId,     // string of 1 to 64 letters, digits, '-' or '_'
 };
 
 enum class Presence {
@@ -29,8 +32,9 @@ struct Argument {
 };
 
 enum class RunsOn {
-    MainThread,  // answered at once, one at a time
-    Worker,      // a task on the worker pool, answered when it finishes
+    MainThread,   // answered at once, one at a time
+    StoreThread,  // on the store's serial thread, one at a time in arrival order
+    Worker,       // a task on the worker pool, answered when it finishes
 };
 
 // Emits a host event; callable from any thread.
@@ -39,11 +43,30 @@ using Emit = std::function<void(std::string_view event, nlohmann::json payload)>
 // A command body gets only arguments that passed the checks of its table row.
 using Body = std::function<Result<nlohmann::json>(const nlohmann::json& args, const Emit& emit)>;
 
+// The body of a request the page can stop: `stop` is requested when the page
+// stops it. A body that fails after that is answered with the stopped answer.
+using StoppableBody = std::function<Result<nlohmann::json>(const nlohmann::json& args,
+                                                           const Emit& emit, std::stop_token stop)>;
+
+// The argument by which the page names a request it may stop later.
+inline constexpr std::string_view request_id_argument = "request_id";
+
+// What a stopped request answers: a result, not a failure, so the page tells
+// a stop it asked for apart from a request that failed.
+[[nodiscard]] inline nlohmann::json stopped_answer() { return {{"stopped", true}}; }
+
+// The body of the command that stops a request by its `request_id`: the
+// bridge answers it itself, true when a running request of the calling window
+// was told to stop, false when none with that id is running.
+struct StopsRequest {};
+
 struct Command {
     std::string name;
     std::vector<Argument> arguments;
     RunsOn runs_on;
-    Body body;
+    // A StoppableBody runs on a worker; when the page gives a `request_id` the
+    // request is entered under it until its body returns.
+    std::variant<Body, StoppableBody, StopsRequest> body;
 };
 
 // The bridge's own check of a call's arguments: every required argument is

@@ -1,6 +1,7 @@
 #include "bridge/host_commands.hpp"
 
 #include <cstdint>
+#include <functional>
 #include <utility>
 
 namespace nivra {
@@ -8,10 +9,14 @@ namespace nivra {
 namespace {
 
 using bridge::ArgType;
+using bridge::Argument;
 using bridge::Command;
 using bridge::Emit;
 using bridge::Presence;
+using bridge::request_id_argument;
 using bridge::RunsOn;
+using bridge::StoppableBody;
+using bridge::StopsRequest;
 using nlohmann::json;
 
 const std::string& text(const json& args, std::string_view name) {
@@ -25,13 +30,28 @@ Result<json> done(const Status& status) {
     return json(nullptr);
 }
 
+const Argument request_id{request_id_argument, ArgType::RequestId, Presence::Optional};
+
+using EndpointHandler = std::function<Result<json>(const std::string& endpoint, std::stop_token)>;
+
+// A model command that needs only the endpoint and answers what its handler does.
+Command endpoint_command(std::string name, EndpointHandler handler) {
+    return {std::move(name),
+            {{"endpoint", ArgType::Text}, request_id},
+            RunsOn::Worker,
+            StoppableBody([handler = std::move(handler)](const json& args, const Emit&,
+                                                         std::stop_token stop) {
+                return handler(text(args, "endpoint"), std::move(stop));
+            })};
+}
+
 }  // namespace
 
 std::vector<Command> host_commands(StorageHandlers storage, OllamaHandlers ollama) {
     std::vector<Command> commands;
     commands.push_back({"load_data",
                         {},
-                        RunsOn::MainThread,
+                        RunsOn::StoreThread,
                         [load = std::move(storage.load)](const json&, const Emit&) -> Result<json> {
                             auto document = load();
                             if (!document) {
@@ -42,46 +62,66 @@ std::vector<Command> host_commands(StorageHandlers storage, OllamaHandlers ollam
                         }});
     commands.push_back({"save_data",
                         {{"json", ArgType::Text}},
-                        RunsOn::MainThread,
+                        RunsOn::StoreThread,
                         [save = std::move(storage.save)](const json& args, const Emit&) {
                             return done(save(text(args, "json")));
                         }});
     commands.push_back(
         {"clear_data",
          {},
-         RunsOn::MainThread,
+         RunsOn::StoreThread,
          [clear = std::move(storage.clear)](const json&, const Emit&) { return done(clear()); }});
-    commands.push_back({"ollama_models",
-                        {{"endpoint", ArgType::Text}},
-                        RunsOn::Worker,
-                        [models = std::move(ollama.models)](const json& args, const Emit&) {
-                            return models(text(args, "endpoint"));
-                        }});
+    commands.push_back(endpoint_command("ollama_models", std::move(ollama.models)));
     commands.push_back(
         {"ollama_pull",
-         {{"endpoint", ArgType::Text}, {"model", ArgType::Text}},
+         {{"endpoint", ArgType::Text}, {"model", ArgType::Text}, request_id},
          RunsOn::Worker,
-         [pull = std::move(ollama.pull)](const json& args, const Emit& emit) {
-             return done(pull(text(args, "endpoint"), text(args, "model"), [&emit](json progress) {
-                 emit(pull_progress_event, std::move(progress));
-             }));
-         }});
+         StoppableBody([pull = std::move(ollama.pull)](const json& args, const Emit& emit,
+                                                       std::stop_token stop) {
+             // The page tells its downloads' events apart by the request's id.
+             const json id = args.value(request_id_argument, json(nullptr));
+             return done(pull(
+                 text(args, "endpoint"), text(args, "model"),
+                 [&emit, &id](json progress) {
+                     if (!id.is_null()) {
+                         progress[request_id_argument] = id;
+                     }
+                     emit(pull_progress_event, std::move(progress));
+                 },
+                 std::move(stop)));
+         })});
     commands.push_back(
         {"ollama_chat",
          {{"endpoint", ArgType::Text},
           {"model", ArgType::Text},
           {"messages", ArgType::ChatMessages},
-          {"options", ArgType::ChatOptions, Presence::Optional}},
+          {"options", ArgType::ChatOptions, Presence::Optional},
+          request_id},
          RunsOn::Worker,
-         [chat = std::move(ollama.chat)](const json& args, const Emit&) -> Result<json> {
+         StoppableBody([chat = std::move(ollama.chat)](const json& args, const Emit&,
+                                                       std::stop_token stop) -> Result<json> {
              const json options = args.value("options", json(nullptr));
-             auto answer =
-                 chat(text(args, "endpoint"), text(args, "model"), args.at("messages"), options);
+             auto answer = chat(text(args, "endpoint"), text(args, "model"), args.at("messages"),
+                                options, std::move(stop));
              if (!answer) {
                  return failure(answer.error());
              }
              return json(std::move(*answer));
-         }});
+         })});
+    commands.push_back(endpoint_command("ollama_version", std::move(ollama.version)));
+    commands.push_back({"ollama_show",
+                        {{"endpoint", ArgType::Text}, {"model", ArgType::Text}, request_id},
+                        RunsOn::Worker,
+                        StoppableBody([show = std::move(ollama.show)](const json& args, const Emit&,
+                                                                      std::stop_token stop) {
+                            return show(text(args, "endpoint"), text(args, "model"),
+                                        std::move(stop));
+                        })});
+    commands.push_back(endpoint_command("ollama_ps", std::move(ollama.running)));
+    commands.push_back({"ollama_cancel",
+                        {{request_id_argument, ArgType::RequestId}},
+                        RunsOn::MainThread,
+                        StopsRequest{}});
     return commands;
 }
 

@@ -41,6 +41,8 @@ json SaveBodies::receive(std::string_view token, std::string_view command, std::
 
 json SaveBodies::too_large() { return refusal(texts::body_too_large(max_body_size)); }
 
+json SaveBodies::unexpected_failure() { return refusal(std::string(texts::unexpected_failure)); }
+
 json SaveBodies::save_whole(std::string_view text) {
     // The page's document is a JSON object, and scanning it checks its UTF-8
     // on the way; any other text is stored as before, but sets no base.

@@ -38,12 +38,15 @@ class SaveBodies {
 
     SaveBodies(std::string token, StoreSave store_save, std::shared_ptr<SavedDocument> saved);
 
-    // Main thread, one body at a time, in the order the page sent them.
+    // On the store thread, one body at a time, in the order the page sent
+    // them (the same thread as the storage commands, which drop the base).
     [[nodiscard]] nlohmann::json receive(std::string_view token, std::string_view command,
                                          std::string_view body);
 
     // The answer to a body that went over `max_body_size`.
     [[nodiscard]] static nlohmann::json too_large();
+    // The answer when saving a body failed unexpectedly (threw).
+    [[nodiscard]] static nlohmann::json unexpected_failure();
 
   private:
     nlohmann::json save_whole(std::string_view text);

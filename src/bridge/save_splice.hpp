@@ -40,7 +40,7 @@ struct SpliceError {
 // The text of the last document the store saved, with the place of each of
 // its top-level members, so that a change set can be spliced into it. Each
 // stored text gets a new generation number; a failed or foreign save drops
-// the base, and the next save must then be whole. Main thread only.
+// the base, and the next save must then be whole. Store thread only.
 //
 // A save goes: stage_whole or splice, then the store's save, then commit on
 // success or forget on failure.

@@ -63,4 +63,11 @@ Result<std::string> read_chat_answer(long status, const nlohmann::json& body,
     return string_member(*message, "content").value_or("");
 }
 
+Result<nlohmann::json> read_about_answer(long status, nlohmann::json body) {
+    if (status < 200 || status > 299) {
+        return failure("Ollama error " + status_text(status) + ": " + error_detail(body));
+    }
+    return body;
+}
+
 }  // namespace nivra::ollama

@@ -25,4 +25,8 @@ namespace nivra::ollama {
 [[nodiscard]] Result<std::string> read_chat_answer(long status, const nlohmann::json& body,
                                                    std::string_view model);
 
+// An answer about the server itself, passed on as it came when the status
+// says it succeeded.
+[[nodiscard]] Result<nlohmann::json> read_about_answer(long status, nlohmann::json body);
+
 }  // namespace nivra::ollama

@@ -33,7 +33,7 @@ nlohmann::json chat_body(std::string_view model, const std::vector<ChatMessage>&
 
 Result<std::string> Gateway::chat(std::string_view endpoint, std::string_view model,
                                   const std::vector<ChatMessage>& messages,
-                                  const ChatOptions& options) const {
+                                  const ChatOptions& options, std::stop_token cancel) const {
     const auto origin = local_origin(endpoint);
     if (!origin) {
         return failure(origin.error());
@@ -41,7 +41,8 @@ Result<std::string> Gateway::chat(std::string_view endpoint, std::string_view mo
     const auto answer = fetch_json({.url = *origin + "/api/chat",
                                     .json_body = chat_body(model, messages, options).dump(),
                                     .whole_limit = settings_.chat_limit,
-                                    .stop = stop_},
+                                    .stop = stop_,
+                                    .cancel = std::move(cancel)},
                                    settings_);
     if (!answer) {
         return failure(answer.error());

@@ -4,6 +4,8 @@
 
 #include <array>
 #include <mutex>
+#include <optional>
+#include <stop_token>
 
 #include "common/callback_guard.hpp"
 
@@ -18,7 +20,6 @@ struct HeaderListDeleter {
 struct Transfer {
     CURL* handle;
     const BodyReader& reader;
-    const std::stop_token& stop;
     bool stopped_by_reader = false;
     bool reader_failed = false;
 };
@@ -43,12 +44,6 @@ size_t write_body(char* data, size_t size, size_t count, void* user) noexcept {
         });
 }
 
-// Called by libcurl about once a second even while nothing arrives, so a stop
-// request ends a download that would otherwise never finish.
-int check_stop(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) noexcept {
-    return static_cast<const Transfer*>(user)->stop.stop_requested() ? 1 : 0;
-}
-
 // At the end of the headers of the final response the reader sees the status
 // with an empty chunk, so it can stop before a body that may never come.
 size_t read_header(char* data, size_t size, size_t count, void* user) noexcept {
@@ -64,6 +59,60 @@ size_t read_header(char* data, size_t size, size_t count, void* user) noexcept {
         return bytes;  // an interim response; the real one follows
     }
     return write_body(data, 0, 0, user) == 0 ? bytes : CURL_WRITEFUNC_ERROR;
+}
+
+// Which of the request's stop tokens has fired, the closing host first.
+std::optional<FailureKind> stop_kind(const Request& request) {
+    if (request.stop.stop_requested()) {
+        return FailureKind::stopped;
+    }
+    if (request.cancel.stop_requested()) {
+        return FailureKind::cancelled;
+    }
+    return std::nullopt;
+}
+
+struct Ending {
+    CURLcode code = CURLE_OK;
+    std::optional<FailureKind> stopped;  // set when a stop token ended the transfer
+};
+
+// Runs the easy handle's transfer inside `multi` until it ends or a stop token
+// fires. A stop wakes the wait at once, and taking an unfinished transfer out
+// of the multi handle closes its connection, so the server sees the client go.
+Ending run(CURLM* multi, CURL* easy, const Request& request) {
+    if (const CURLMcode added = curl_multi_add_handle(multi, easy); added != CURLM_OK) {
+        return {.code = CURLE_FAILED_INIT, .stopped = std::nullopt};
+    }
+    const auto wake = [multi]() noexcept { curl_multi_wakeup(multi); };
+    const std::stop_callback wake_on_stop(request.stop, wake);
+    const std::stop_callback wake_on_cancel(request.cancel, wake);
+    Ending ending;
+    for (;;) {
+        int running = 0;
+        if (curl_multi_perform(multi, &running) != CURLM_OK) {
+            ending.code = CURLE_FAILED_INIT;
+            break;
+        }
+        int queued = 0;
+        if (const CURLMsg* message = curl_multi_info_read(multi, &queued);
+            message != nullptr && message->msg == CURLMSG_DONE) {
+            ending.code = message->data.result;
+            break;
+        }
+        if (ending.stopped = stop_kind(request); ending.stopped) {
+            ending.code = CURLE_ABORTED_BY_CALLBACK;
+            break;
+        }
+        // The timeout only bounds the wait; time limits are the easy handle's.
+        constexpr int longest_wait_ms = 1000;
+        if (curl_multi_poll(multi, nullptr, 0, longest_wait_ms, nullptr) != CURLM_OK) {
+            ending.code = CURLE_FAILED_INIT;
+            break;
+        }
+    }
+    curl_multi_remove_handle(multi, easy);
+    return ending;
 }
 
 CURLcode global_init() {
@@ -96,6 +145,8 @@ class Options {
 
 void Client::HandleDeleter::operator()(void* handle) const { curl_easy_cleanup(handle); }
 
+void Client::MultiDeleter::operator()(void* multi) const { curl_multi_cleanup(multi); }
+
 Result<Client> Client::create(std::chrono::milliseconds connect_limit) {
     if (const auto code = global_init(); code != CURLE_OK) {
         return failure(curl_easy_strerror(code));
@@ -117,15 +168,19 @@ Result<Client> Client::create(std::chrono::milliseconds connect_limit) {
     if (options.code() != CURLE_OK) {
         return failure(curl_easy_strerror(options.code()));
     }
-    return Client(std::move(handle));
+    Multi multi(curl_multi_init());
+    if (!multi) {
+        return failure("The HTTP client could not be created.");
+    }
+    return Client(std::move(handle), std::move(multi));
 }
 
 std::expected<Exchange, TransportFailure> Client::send(const Request& request,
                                                        const BodyReader& reader) {
     CURL* curl = handle_.get();
-    Transfer transfer{.handle = curl, .reader = reader, .stop = request.stop};
-    if (request.stop.stop_requested()) {
-        return std::unexpected(TransportFailure{FailureKind::stopped, "stopped"});
+    Transfer transfer{.handle = curl, .reader = reader};
+    if (const auto kind = stop_kind(request)) {
+        return std::unexpected(TransportFailure{*kind, "stopped"});
     }
     std::array<char, CURL_ERROR_SIZE> error_text{};
     std::unique_ptr<curl_slist, HeaderListDeleter> headers;
@@ -146,9 +201,6 @@ std::expected<Exchange, TransportFailure> Client::send(const Request& request,
         .set(CURLOPT_WRITEDATA, &transfer)
         .set(CURLOPT_HEADERFUNCTION, &read_header)
         .set(CURLOPT_HEADERDATA, &transfer)
-        .set(CURLOPT_NOPROGRESS, 0L)
-        .set(CURLOPT_XFERINFOFUNCTION, &check_stop)
-        .set(CURLOPT_XFERINFODATA, &transfer)
         .set(CURLOPT_HTTPHEADER, headers.get());
     if (request.json_body) {
         options.set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.json_body->size()))
@@ -161,7 +213,8 @@ std::expected<Exchange, TransportFailure> Client::send(const Request& request,
             TransportFailure{FailureKind::other, curl_easy_strerror(options.code())});
     }
 
-    const CURLcode code = curl_easy_perform(curl);
+    const auto ended = run(multi_.get(), curl, request);
+    const CURLcode code = ended.code;
     // The header list and error buffer die with this call; the handle must not keep them.
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, static_cast<curl_slist*>(nullptr));
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, static_cast<char*>(nullptr));
@@ -178,8 +231,8 @@ std::expected<Exchange, TransportFailure> Client::send(const Request& request,
     }
     curl_off_t connected_after = 0;
     curl_easy_getinfo(curl, CURLINFO_CONNECT_TIME_T, &connected_after);
-    if (code == CURLE_ABORTED_BY_CALLBACK) {
-        failure.kind = FailureKind::stopped;
+    if (ended.stopped) {
+        failure.kind = *ended.stopped;
     } else if (code == CURLE_COULDNT_CONNECT || code == CURLE_COULDNT_RESOLVE_HOST) {
         failure.kind = FailureKind::connect;
     } else if (code == CURLE_OPERATION_TIMEDOUT) {
@@ -196,6 +249,8 @@ std::string unreachable(const TransportFailure& failure) {
             return "Ollama did not answer in time.";
         case FailureKind::stopped:
             return "The request to Ollama was stopped because Nivra is closing.";
+        case FailureKind::cancelled:
+            return "The request to Ollama was stopped.";
         case FailureKind::other:
             break;
     }

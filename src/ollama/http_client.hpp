@@ -17,9 +17,10 @@
 namespace nivra::ollama::http {
 
 enum class FailureKind : std::uint8_t {
-    connect,  // refused, unresolvable, or the connect limit ran out
-    timeout,  // the whole-request limit ran out after connecting
-    stopped,  // the caller asked the request to stop
+    connect,    // refused, unresolvable, or the connect limit ran out
+    timeout,    // the whole-request limit ran out after connecting
+    stopped,    // the host is closing
+    cancelled,  // the page stopped this request
     other,
 };
 
@@ -42,7 +43,10 @@ struct Request {
     std::string url;
     std::optional<std::string> json_body;                  // POST with this body, else GET
     std::optional<std::chrono::milliseconds> whole_limit;  // none: only the connect limit
-    std::stop_token stop;  // checked at least once a second while the request runs
+    // Either one ends the request at once, wherever it stands: `stop` when the
+    // host is closing, `cancel` when the page stops this one request.
+    std::stop_token stop;
+    std::stop_token cancel;
 };
 
 class Client {
@@ -58,10 +62,19 @@ class Client {
     struct HandleDeleter {
         void operator()(void* handle) const;
     };
+    struct MultiDeleter {
+        void operator()(void* multi) const;
+    };
     using Handle = std::unique_ptr<void, HandleDeleter>;  // the library's easy handle
+    // The transfer runs inside a multi handle of its own only so that a stop
+    // can wake its wait at once (a multi handle's wakeup is safe from any
+    // thread); the easy handle's progress callback comes only once a second
+    // while a model is thinking and sends nothing.
+    using Multi = std::unique_ptr<void, MultiDeleter>;
 
-    explicit Client(Handle handle) : handle_(std::move(handle)) {}
+    Client(Handle handle, Multi multi) : handle_(std::move(handle)), multi_(std::move(multi)) {}
     Handle handle_;
+    Multi multi_;
 };
 
 // The user's sentence for a request that got no answer.

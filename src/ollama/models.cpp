@@ -5,7 +5,8 @@
 
 namespace nivra::ollama {
 
-Result<std::vector<InstalledModel>> Gateway::models(std::string_view endpoint) const {
+Result<std::vector<InstalledModel>> Gateway::models(std::string_view endpoint,
+                                                    std::stop_token cancel) const {
     const auto origin = local_origin(endpoint);
     if (!origin) {
         return failure(origin.error());
@@ -13,7 +14,8 @@ Result<std::vector<InstalledModel>> Gateway::models(std::string_view endpoint) c
     const auto answer = fetch_json({.url = *origin + "/api/tags",
                                     .json_body = std::nullopt,
                                     .whole_limit = settings_.models_limit,
-                                    .stop = stop_},
+                                    .stop = stop_,
+                                    .cancel = std::move(cancel)},
                                    settings_);
     if (!answer) {
         return failure(answer.error());

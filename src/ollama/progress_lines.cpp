@@ -53,7 +53,8 @@ void ProgressLines::handle(std::string_view line) {
     const PullProgress progress{.model = model_,
                                 .status = string_member(parsed, "status").value_or(""),
                                 .completed = count_member(parsed, "completed"),
-                                .total = count_member(parsed, "total")};
+                                .total = count_member(parsed, "total"),
+                                .digest = string_member(parsed, "digest")};
     try {
         on_progress_(progress);
     } catch (...) {  // NOLINT(bugprone-empty-catch)

@@ -7,7 +7,8 @@
 namespace nivra::ollama {
 
 Status Gateway::pull(std::string_view endpoint, std::string_view model,
-                     const std::function<void(const PullProgress&)>& on_progress) const {
+                     const std::function<void(const PullProgress&)>& on_progress,
+                     std::stop_token cancel) const {
     const auto origin = local_origin(endpoint);
     if (!origin) {
         return failure(origin.error());
@@ -22,7 +23,8 @@ Status Gateway::pull(std::string_view endpoint, std::string_view model,
     const auto exchange = client->send({.url = *origin + "/api/pull",
                                         .json_body = body.dump(),
                                         .whole_limit = std::nullopt,
-                                        .stop = stop_},
+                                        .stop = stop_,
+                                        .cancel = std::move(cancel)},
                                        [&](long status, std::string_view chunk) {
                                            if (status < 200 || status > 299) {
                                                return http::Reading::stop;

@@ -34,6 +34,8 @@ struct PullProgress {
     std::string status;
     std::optional<std::uint64_t> completed;
     std::optional<std::uint64_t> total;
+    // The layer a line counts bytes of; the page sums the layers into one total.
+    std::optional<std::string> digest;
 };
 
 // Reads a record sent by the page. The error names the field that does not
@@ -50,7 +52,7 @@ template <>
 
 // Members in the order of the page's records (kept when written to
 // nlohmann::ordered_json; the bridge's nlohmann::json sorts them, which no
-// reader of an object minds); absent numbers become null.
+// reader of an object minds); absent numbers become null, an absent digest is left out.
 template <class Json>
 void to_json(Json& out, const InstalledModel& model) {
     out = Json::object();
@@ -65,6 +67,9 @@ void to_json(Json& out, const PullProgress& progress) {
     out["status"] = progress.status;
     out["completed"] = progress.completed ? Json(*progress.completed) : Json(nullptr);
     out["total"] = progress.total ? Json(*progress.total) : Json(nullptr);
+    if (progress.digest) {
+        out["digest"] = *progress.digest;
+    }
 }
 
 }  // namespace nivra::ollama

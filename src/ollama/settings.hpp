@@ -13,6 +13,9 @@ struct GatewaySettings {
     std::chrono::milliseconds chat_limit{std::chrono::seconds(600)};
     // A list or chat answer beyond this is refused rather than held in memory.
     std::size_t max_answer_bytes = std::size_t{64} << 20;
+    // What the server says about itself (version, model details, loaded
+    // models) is small; an answer beyond this is refused and reads as unknown.
+    std::size_t max_about_answer_bytes = std::size_t{2} << 20;
     // A download progress line beyond this is skipped like any unreadable line.
     std::size_t max_progress_line_bytes = std::size_t{1} << 20;
 };

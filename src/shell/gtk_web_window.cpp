@@ -11,6 +11,7 @@
 #include "bridge/script_message.hpp"
 #include "common/callback_guard.hpp"
 #include "common/glib_ptr.hpp"
+#include "common/startup_trace.hpp"
 #include "shell/download_target.hpp"
 #include "shell/downloads.hpp"
 #include "shell/identity.hpp"
@@ -22,6 +23,17 @@
 namespace nivra::shell {
 
 namespace {
+
+// The window's own background, seen before its view is there.
+void paint_background(GtkWidget* window) {
+    GObjectPtr<GtkCssProvider> style(gtk_css_provider_new());
+    const std::string css = "window { background-color: " + std::string(window::background) + "; }";
+    if (gtk_css_provider_load_from_data(style.get(), css.c_str(), -1, nullptr) != FALSE) {
+        gtk_style_context_add_provider(gtk_widget_get_style_context(window),
+                                       GTK_STYLE_PROVIDER(style.get()),
+                                       GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    }
+}
 
 class GtkMainLoop final : public MainLoop {
   public:
@@ -87,6 +99,9 @@ class GtkWebWindow final : public WebWindow {
           save_bodies_(config_.save_bodies, page::origin) {}
 
     ~GtkWebWindow() override {
+        if (view_pending_ != 0) {
+            g_source_remove(view_pending_);
+        }
         if (window_ != nullptr) {
             g_signal_handlers_disconnect_by_data(window_, this);
             gtk_widget_destroy(window_);
@@ -96,8 +111,6 @@ class GtkWebWindow final : public WebWindow {
     GtkWebWindow& operator=(const GtkWebWindow&) = delete;
 
     void open() {
-        // The window goes on screen before the web context exists, which is
-        // the slow part of start-up.
         window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
         gtk_widget_set_name(window_, std::string(window::label).c_str());
         gtk_window_set_title(GTK_WINDOW(window_), std::string(window::title).c_str());
@@ -106,6 +119,7 @@ class GtkWebWindow final : public WebWindow {
         minimum.min_width = window::min_width;
         minimum.min_height = window::min_height;
         gtk_window_set_geometry_hints(GTK_WINDOW(window_), nullptr, &minimum, GDK_HINT_MIN_SIZE);
+        paint_background(window_);
         // The application presents it when Nivra is started again.
         if (auto* application = g_application_get_default(); GTK_IS_APPLICATION(application)) {
             gtk_application_add_window(GTK_APPLICATION(application), GTK_WINDOW(window_));
@@ -118,12 +132,12 @@ class GtkWebWindow final : public WebWindow {
                          }),
                          this);
         gtk_widget_show(window_);
-
-        create_view();
-        gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
-        gtk_widget_show(GTK_WIDGET(view_));
-        gtk_widget_grab_focus(GTK_WIDGET(view_));
-        webkit_web_view_load_uri(view_, config_.start_uri.c_str());
+        startup_trace::mark("window shown");
+        // The window's frame is drawn before the web context is made, the
+        // slow part of start-up, which holds the main loop: at the first
+        // draw, or after a moment should the window not be drawn at once.
+        g_signal_connect_after(window_, "draw", G_CALLBACK(&GtkWebWindow::on_window_drawn), this);
+        view_pending_ = g_timeout_add(view_delay_ms, &GtkWebWindow::on_view_due, this);
     }
 
     void evaluate(const std::string& script) override {
@@ -137,10 +151,51 @@ class GtkWebWindow final : public WebWindow {
     void run() override { gtk_main(); }
 
   private:
+    static constexpr guint view_delay_ms = 200;
+
+    static gboolean on_window_drawn(GtkWidget* window, cairo_t*, gpointer data) noexcept {
+        auto* self = static_cast<GtkWebWindow*>(data);
+        g_signal_handlers_disconnect_by_func(window, reinterpret_cast<gpointer>(&on_window_drawn),
+                                             data);
+        // Once the frame has been handed over, not inside its drawing.
+        if (self->view_pending_ != 0) {
+            g_source_remove(self->view_pending_);
+        }
+        self->view_pending_ = g_idle_add(&GtkWebWindow::on_view_due, data);
+        return FALSE;
+    }
+
+    static gboolean on_view_due(gpointer data) noexcept {
+        auto* self = static_cast<GtkWebWindow*>(data);
+        self->view_pending_ = 0;
+        if (self->window_ != nullptr && self->view_ == nullptr) {
+            g_signal_handlers_disconnect_by_func(
+                self->window_, reinterpret_cast<gpointer>(&on_window_drawn), data);
+            guarded("opening the page", [self] { self->show_page(); });
+        }
+        return G_SOURCE_REMOVE;
+    }
+
+    void show_page() {
+        startup_trace::mark("window drawn");
+        create_view();
+        GdkRGBA background{};
+        if (gdk_rgba_parse(&background, std::string(window::background).c_str()) != FALSE) {
+            webkit_web_view_set_background_color(view_, &background);
+        }
+        gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+        gtk_widget_show(GTK_WIDGET(view_));
+        gtk_widget_grab_focus(GTK_WIDGET(view_));
+        startup_trace::mark("web view created");
+        webkit_web_view_load_uri(view_, config_.start_uri.c_str());
+        startup_trace::mark("page load started");
+    }
+
     void create_view() {
         // Ephemeral: the document lives in the host's encrypted file, so
         // nothing of the webview's (cache, storage) needs to reach the disk.
         GObjectPtr<WebKitWebContext> context(webkit_web_context_new_ephemeral());
+        startup_trace::mark("web context created");
         const std::string scheme(page::scheme);
         webkit_web_context_register_uri_scheme(context.get(), scheme.c_str(), &GtkWebWindow::serve,
                                                this, nullptr);
@@ -174,6 +229,9 @@ class GtkWebWindow final : public WebWindow {
             config_.bridge_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, patterns.data(), nullptr));
         webkit_user_content_manager_add_script(content.get(), script.get());
+        if (!config_.probe_script.empty()) {
+            add_startup_probe(content.get(), patterns.data());
+        }
 
         view_ = WEBKIT_WEB_VIEW(
             g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context.get(), "user-content-manager",
@@ -192,6 +250,27 @@ class GtkWebWindow final : public WebWindow {
                              }
                          }),
                          this);
+    }
+
+    void add_startup_probe(WebKitUserContentManager* content, const gchar* const* patterns) {
+        const std::string signal = "script-message-received::" + std::string(startup_probe_handler);
+        g_signal_connect(
+            content, signal.c_str(),
+            G_CALLBACK(+[](WebKitUserContentManager*, WebKitJavascriptResult* result,
+                           gpointer self) noexcept {
+                guarded("the start-up probe", [&] {
+                    const GText text(
+                        jsc_value_to_string(webkit_javascript_result_get_js_value(result)));
+                    static_cast<GtkWebWindow*>(self)->config_.on_probe_report(text.get());
+                });
+            }),
+            this);
+        webkit_user_content_manager_register_script_message_handler(
+            content, std::string(startup_probe_handler).c_str());
+        const UserScriptPtr probe(webkit_user_script_new(
+            config_.probe_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+            WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, patterns, nullptr));
+        webkit_user_content_manager_add_script(content, probe.get());
     }
 
     bool allowed(const char* uri) const {
@@ -316,6 +395,9 @@ class GtkWebWindow final : public WebWindow {
             refuse(request, content.error());
             return true;
         }
+        if (startup_trace::enabled()) {
+            startup_trace::mark("served " + std::string(file->path));
+        }
         return respond(request, *file, std::move(*content), self->config_.html_policy);
     }
 
@@ -376,6 +458,7 @@ class GtkWebWindow final : public WebWindow {
     SaveBodyScheme save_bodies_;
     GtkWidget* window_ = nullptr;
     WebKitWebView* view_ = nullptr;  // owned by the window
+    guint view_pending_ = 0;         // the source that will make the view
 };
 
 }  // namespace

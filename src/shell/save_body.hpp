@@ -16,6 +16,12 @@ struct SaveBody {
     bool too_large = false;
 };
 
-using SaveBodyHandler = std::function<nlohmann::json(const SaveBody& request)>;
+// Takes the reply to one save body; main thread.
+using SaveAnswer = std::function<void(const nlohmann::json& reply)>;
+
+// Answers a save body by calling `answer` exactly once, on the main thread,
+// at once or later (once the store thread has saved). The request's views
+// stay valid and unchanged until then; the next body waits for the answer.
+using SaveBodyHandler = std::function<void(const SaveBody& request, SaveAnswer answer)>;
 
 }  // namespace nivra::shell

@@ -50,7 +50,11 @@ struct SaveBodyScheme::Queue : std::enable_shared_from_this<Queue> {
     std::string origin;  // e.g. "nivra://localhost/"
     std::deque<GObjectPtr<WebKitURISchemeRequest>> waiting;
     GObjectPtr<GInputStream> body;
+    // The body read so far and the headers of the request being served; the
+    // handler's views point here until it answers.
     bridge::TextBuffer buffer;
+    std::string token;
+    std::string command;
     bool reading = false;
     bool closed = false;
 
@@ -142,17 +146,31 @@ struct SaveBodyScheme::Queue : std::enable_shared_from_this<Queue> {
         }
     }
 
+    // The body is in: hands it to the handler, which answers now or later.
     void finish(bool too_large) noexcept {
         auto* request = waiting.front().get();
         try {
-            const auto token = header(request, bridge::token_header);
-            const auto command = header(request, bridge::command_header);
+            token = header(request, bridge::token_header);
+            command = header(request, bridge::command_header);
             const bool own_page = from_own_page(request);
-            answer(request,
-                   handler({own_page ? std::string_view(token) : std::string_view(), command,
-                            too_large ? std::string_view() : buffer.view(), too_large}));
+            handler({own_page ? std::string_view(token) : std::string_view(), command,
+                     too_large ? std::string_view() : buffer.view(), too_large},
+                    [queue = shared_from_this()](const nlohmann::json& reply) {
+                        queue->answered(reply);
+                    });
         } catch (...) {
-            fail_request(request);
+            fail_front();
+        }
+    }
+
+    void answered(const nlohmann::json& reply) noexcept {
+        if (closed) {
+            return;  // the window is gone, and the page with it
+        }
+        try {
+            answer(waiting.front().get(), reply);
+        } catch (...) {
+            fail_request(waiting.front().get());
         }
         done();
     }

@@ -9,8 +9,9 @@
 
 // Receives save bodies that the page posts to its own URL scheme: checks
 // where they come from, reads them without blocking the main loop into a
-// buffer kept across saves, and answers with the handler's JSON. Requests
-// are served one at a time in the order they arrived, so saves are stored in
+// buffer kept across saves, and answers with the handler's JSON once the
+// handler has it. Requests are served one at a time in the order they
+// arrived, each after the one before was answered, so saves are stored in
 // the order the page made them. Main thread.
 namespace nivra::shell {
 

@@ -42,7 +42,14 @@ struct WindowConfig {
     ScriptDialogs script_dialogs = ScriptDialogs::InWindow;
     // Answers the save bodies the page posts to its own scheme.
     SaveBodyHandler save_bodies;
+    // The start-up benchmark only: a script injected into the page at
+    // document start, and what receives the text it posts to the message
+    // handler `startup_probe_handler`; main thread.
+    std::string probe_script;
+    std::function<void(std::string report)> on_probe_report;
 };
+
+inline constexpr std::string_view startup_probe_handler = "nivraStartupProbe";
 
 // Receives a command message as read from the page; main thread.
 using MessageHandler = std::function<void(nlohmann::json message, bridge::Reply reply)>;

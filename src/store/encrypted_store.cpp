@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/random.hpp"
+#include "common/startup_trace.hpp"
 #include "common/system_error.hpp"
 #include "store/atomic_write.hpp"
 #include "store/bytes.hpp"
@@ -127,7 +128,9 @@ Result<std::optional<std::string>> EncryptedStore::load() {
     if (!file) {
         return failure(std::move(file.error()));
     }
+    startup_trace::mark("store: file read");
     auto key = keys_->get();
+    startup_trace::mark("store: key read");
     if (!key) {
         return failure(std::move(key.error()));
     }
@@ -151,6 +154,7 @@ Result<std::optional<std::string>> EncryptedStore::load() {
     if (!is_valid_utf8(text)) {
         return failure("Decrypted data is not valid text.");
     }
+    startup_trace::mark("store: decrypted");
     return std::optional<std::string>(std::move(text));
 }
 

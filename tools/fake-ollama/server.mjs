@@ -1,7 +1,9 @@
 #!/usr/bin/env node
 // A stand-in for the Ollama server in tests: it speaks Ollama's HTTP API
-// (GET /api/tags, POST /api/chat, POST /api/pull streaming NDJSON) on the
-// loopback interface only, and misbehaves on request.
+// (GET /api/tags, POST /api/chat, POST /api/pull streaming NDJSON, and
+// GET /api/version, POST /api/show, GET /api/ps about itself) on the
+// loopback interface only, and misbehaves on request. It notes when a client
+// goes away before its answer is complete.
 //
 //   node tools/fake-ollama/server.mjs [--port N] [--scenario NAME] [--delay-ms N]
 //                                     [--lines N] [--exit-on-stdin-close]
@@ -33,6 +35,13 @@
 //   pull-lines      --lines progress lines (default 1,000,000), one chunk per line;
 //                   with --interval-ms N one every N ms, the status carrying the
 //                   sending time ("pulling MODEL sent=MS") for latency figures
+//   pull-resume     two layers (4,000 and 12,000 bytes) in turns of 400 bytes, one
+//                   line every --interval-ms (at least 1); what was sent stays
+//                   downloaded, so the next pull of the model goes on from there
+//                   (its request's `resumedFrom` lists the bytes of each layer it began at)
+//   health-odd      /api/version, /api/show and /api/ps answer JSON of the wrong shape
+//   health-huge     /api/version, /api/show and /api/ps answer 3 MiB of JSON
+//   health-hang     /api/version, /api/show and /api/ps never answer; the rest is normal
 //
 // Control (not part of Ollama's API):
 //   PUT /_fake/scenario  {"name": "…", "delayMs": N, "lines": N, "intervalMs": N} switches the scenario
@@ -41,10 +50,14 @@
 //                        {"content": "…"} (the model's text: JSON, prose around JSON or none),
 //                        {"status": N, "body": "…"} (an error answer), either with "delayMs": N
 //   PUT /_fake/scenario also takes "reply": "…" (null to clear), the content of every chat
-//                        answer from then on when no script step is waiting
+//                        answer from then on when no script step is waiting;
+//                        "loaded": ["name", …], the models /api/ps lists as loaded in memory;
+//                        "contextLength": N, the context length /api/show states
 //   POST /_fake/release  answers every request held so far (scenario "held")
 //   GET /_fake/requests  the requests received so far: [{method, path, headers, body, at}],
-//                        `at` being the arrival time in milliseconds since the epoch
+//                        `at` being the arrival time in milliseconds since the epoch, and
+//                        `goneAt` the time the client closed the connection before the
+//                        answer was complete (absent while it is not gone)
 //   DELETE /_fake/requests  forgets them
 //
 // Cross-origin requests are answered as Ollama answers them: origins on the
@@ -70,7 +83,14 @@ const state = {
   chatScript: [],
   // Requests waiting in the "held" scenario: each one's go-ahead.
   held: [],
+  // Names /api/ps lists as loaded in memory.
+  loaded: [],
+  contextLength: 131072,
+  // Bytes of each layer downloaded so far in the "pull-resume" scenario, by model.
+  downloaded: new Map(),
 };
+
+const VERSION = '0.12.6';
 
 const INSTALLED = {
   models: [
@@ -148,9 +168,37 @@ const NORMAL_PULL = [
   { status: 'success' },
 ];
 
-async function streamPull(res, scenario, model) {
+const RESUME_LAYERS = [
+  { digest: 'sha256:aaaa1111aaaa', total: 4000 },
+  { digest: 'sha256:bbbb2222bbbb', total: 12000 },
+];
+const RESUME_STEP = 400;
+
+// Two layers in turns, going on from what earlier pulls of the model sent,
+// until both are complete or the client has gone.
+async function resumablePull(res, model, record) {
+  const done = state.downloaded.get(model) ?? RESUME_LAYERS.map(() => 0);
+  state.downloaded.set(model, done);
+  record.resumedFrom = [...done];
+  await write(res, progressLine({ status: 'pulling manifest' }));
+  while (done.some((bytes, i) => bytes < RESUME_LAYERS[i].total)) {
+    for (const [i, layer] of RESUME_LAYERS.entries()) {
+      if (res.destroyed) return;
+      if (done[i] >= layer.total) continue;
+      done[i] = Math.min(layer.total, done[i] + RESUME_STEP);
+      const status = `pulling ${layer.digest.slice(7, 19)}`;
+      await write(res, progressLine({ status, digest: layer.digest, total: layer.total, completed: done[i] }));
+      await sleep(Math.max(1, state.intervalMs));
+    }
+  }
+  for (const status of ['verifying sha256 digest', 'writing manifest', 'success']) await write(res, progressLine({ status }));
+}
+
+async function streamPull(res, scenario, model, record) {
   res.writeHead(200, { 'Content-Type': 'application/x-ndjson' });
-  if (scenario === 'pull-split') {
+  if (scenario === 'pull-resume') {
+    await resumablePull(res, model, record);
+  } else if (scenario === 'pull-split') {
     const text =
       progressLine({ status: 'pulling manifest' }) +
       progressLine({ status: 'pulling abc', total: 100, completed: 40 }).replace('\n', '\r\n') +
@@ -200,6 +248,69 @@ function chatAnswer(request, content) {
   };
 }
 
+function installedEntry(model) {
+  const wanted = model.includes(':') ? model : `${model}:latest`;
+  return INSTALLED.models.find((entry) => entry.name === wanted);
+}
+
+// Ollama's /api/show for an installed model: its details and what the model
+// file states, the context length among them.
+function showAnswer(entry) {
+  const architecture = entry.details.family;
+  return {
+    license: 'Apache License Version 2.0, January 2004',
+    modelfile: `FROM ${entry.name}\nPARAMETER stop "<|eot_id|>"`,
+    parameters: 'stop "<|eot_id|>"',
+    template: '{{ .Prompt }}',
+    details: { parent_model: '', ...entry.details, families: [architecture] },
+    model_info: {
+      'general.architecture': architecture,
+      'general.parameter_count': 3212749888,
+      [`${architecture}.context_length`]: state.contextLength,
+      [`${architecture}.embedding_length`]: 3072,
+    },
+    capabilities: ['completion', 'tools'],
+    modified_at: entry.modified_at,
+  };
+}
+
+// Ollama's /api/ps: the models loaded in memory now.
+function runningAnswer() {
+  return {
+    models: state.loaded.map((name) => {
+      const entry = installedEntry(name) ?? INSTALLED.models[0];
+      return {
+        name,
+        model: name,
+        size: 3394470912,
+        digest: entry.digest,
+        details: entry.details,
+        expires_at: new Date(Date.now() + 5 * 60_000).toISOString(),
+        size_vram: 1697235456,
+        context_length: 8192,
+      };
+    }),
+  };
+}
+
+// The answers about the server itself in the health scenarios.
+const ODD_ABOUT = {
+  '/api/version': { version: 12 },
+  '/api/show': { details: 'Q4', model_info: [1, 2], capabilities: null },
+  '/api/ps': { models: { name: 'llama3.2:3b' } },
+};
+
+function answerAbout(res, route, model, scenario) {
+  const path = route.slice(route.indexOf(' ') + 1);
+  if (scenario === 'health-odd') return sendJson(res, 200, ODD_ABOUT[path]);
+  if (scenario === 'health-huge') return sendJson(res, 200, { version: 'x'.repeat(3 << 20), models: [] });
+  if (path === '/api/version') return sendJson(res, 200, { version: VERSION });
+  if (path === '/api/ps') return sendJson(res, 200, runningAnswer());
+  const entry = installedEntry(model);
+  if (entry === undefined) return sendJson(res, 404, { error: `model '${model}' not found` });
+  return sendJson(res, 200, showAnswer(entry));
+}
+
 function echo(request) {
   const last = Array.isArray(request.messages) ? request.messages.at(-1) : undefined;
   return state.reply ?? `Echo: ${last?.content ?? ''}`;
@@ -215,7 +326,7 @@ async function answerScripted(res, request, step) {
   sendJson(res, 200, chatAnswer(request, typeof step.content === 'string' ? step.content : ''));
 }
 
-async function answerApi(req, res, body) {
+async function answerApi(req, res, body, record) {
   const { scenario } = state;
   let request = {};
   try {
@@ -226,8 +337,13 @@ async function answerApi(req, res, body) {
   }
   const model = typeof request.model === 'string' ? request.model : '';
   const route = `${req.method} ${req.url}`;
-  if (!['GET /api/tags', 'POST /api/chat', 'POST /api/pull'].includes(route)) {
+  const about = ['GET /api/version', 'POST /api/show', 'GET /api/ps'].includes(route);
+  if (!about && !['GET /api/tags', 'POST /api/chat', 'POST /api/pull'].includes(route)) {
     res.writeHead(404, { 'Content-Type': 'text/plain' }).end('404 page not found');
+    return;
+  }
+  if (about && scenario.startsWith('health-')) {
+    if (scenario !== 'health-hang') answerAbout(res, route, model, scenario);
     return;
   }
   if (route === 'POST /api/chat' && state.chatScript.length > 0) {
@@ -287,6 +403,7 @@ async function answerApi(req, res, body) {
       break;
   }
 
+  if (about) return answerAbout(res, route, model, scenario);
   if (route === 'GET /api/tags') {
     if (scenario === 'tags-no-models') return sendJson(res, 200, {});
     if (scenario === 'tags-null') return sendJson(res, 200, { models: null });
@@ -296,7 +413,7 @@ async function answerApi(req, res, body) {
     return sendJson(res, 200, INSTALLED);
   }
   if (route === 'POST /api/chat') return sendJson(res, 200, chatAnswer(request, state.reply ?? echo(request)));
-  return streamPull(res, scenario, model);
+  return streamPull(res, scenario, model, record);
 }
 
 function answerControl(req, res, body) {
@@ -322,6 +439,8 @@ function answerControl(req, res, body) {
     state.lines = change.lines ?? state.lines;
     state.intervalMs = change.intervalMs ?? state.intervalMs;
     if ('reply' in change) state.reply = typeof change.reply === 'string' ? change.reply : undefined;
+    if (Array.isArray(change.loaded)) state.loaded = change.loaded.filter((name) => typeof name === 'string');
+    state.contextLength = change.contextLength ?? state.contextLength;
     return sendJson(res, 200, { scenario: state.scenario });
   }
   return sendJson(res, 404, { error: 'unknown control request' });
@@ -337,8 +456,13 @@ const server = http.createServer((req, res) => {
       answerControl(req, res, body);
       return;
     }
-    state.requests.push({ method: req.method, path: req.url, headers: req.headers, body, at: Date.now() });
-    answerApi(req, res, body).catch(() => res.destroy());
+    const record = { method: req.method, path: req.url, headers: req.headers, body, at: Date.now() };
+    state.requests.push(record);
+    // The client went away before the whole answer was sent: it stopped the request.
+    res.on('close', () => {
+      if (!res.writableFinished) record.goneAt = Date.now();
+    });
+    answerApi(req, res, body, record).catch(() => res.destroy());
   });
 });
 server.keepAliveTimeout = 5000;

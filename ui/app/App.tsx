@@ -15,7 +15,12 @@ import { useDocumentKeeper, useDocumentState } from './useDocument';
 /** A keeper that loads from and saves to the platform's store. */
 export function keeperFor(platform: Platform): DocumentKeeper {
   const keeper = new DocumentKeeper({
-    load: () => loadAppData(platform.storage),
+    load: async () => {
+      const data = await loadAppData(platform.storage);
+      // The start-up benchmark reads this mark (bench/startup.sh).
+      performance.mark('document read');
+      return data;
+    },
     save: (data) => saveAppData(data, platform.storage.backend),
     lifecycle: platform.lifecycle,
   });

@@ -25,19 +25,22 @@ afterAll(async () => {
 
 interface Run { ms: number; events: number; delays: number[]; error?: string }
 
-// Pulls once in the page; the events' delays are taken from "sent=MS" statuses.
+// Pulls once in the page, as the page does it: under a request id that every
+// event carries; the events' delays are taken from "sent=MS" statuses.
 function pullInPage(): Promise<Run> {
   return session.executeAsync(`
     const [endpoint, done] = arguments;
+    const requestId = crypto.randomUUID();
     const delays = [];
     let events = 0;
     const stop = window.__nivraHost.listen('ollama-pull-progress', (event) => {
+      if (event.payload.request_id !== requestId) return;
       events += 1;
       const sent = /sent=(\\d+)/.exec(event.payload.status);
       if (sent) delays.push(Date.now() - Number(sent[1]));
     });
     const start = performance.now();
-    window.__nivraHost.invoke('ollama_pull', { endpoint, model: 'bench' }).then(
+    window.__nivraHost.invoke('ollama_pull', { endpoint, model: 'bench', request_id: requestId }).then(
       () => { stop(); done({ ms: performance.now() - start, events, delays }); },
       (error) => { stop(); done({ ms: 0, events, delays, error: error.message }); });
   `, ollama.endpoint) as Promise<Run>;

@@ -251,7 +251,7 @@ describe('Telegram JSON', () => {
 
   it('fails for a full-account export and, when asked directly, for a text without messages', () => {
     expect(() => read(JSON.stringify({ about: 'x', chats: { list: [] } }))).toThrow(
-      new DialogImportError(FULL_ACCOUNT_EXPORT_MESSAGE),
+      new DialogImportError(FULL_ACCOUNT_EXPORT_MESSAGE, { kind: 'telegram_account', chats: [] }),
     );
     expect(() => telegramParser.parse('{"messages": {}}', '')).toThrow(new DialogImportError(NO_MESSAGES_LIST_MESSAGE));
     expect(() => telegramParser.parse('Anna: hi', '')).toThrow(NO_MESSAGES_LIST_MESSAGE);
@@ -282,6 +282,7 @@ describe('importDialog', () => {
       'createdAt',
       'updatedAt',
       'deleteRawAfterAnalysis',
+      'importReport',
     ]);
     expect(dialog.id).toMatch(/^dialog_[0-9a-f-]{36}$/);
     expect(dialog.parsedMessages[0]?.id).toMatch(/^msg_[0-9a-f-]{36}$/);

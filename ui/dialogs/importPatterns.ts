@@ -54,3 +54,11 @@ export const WHATSAPP_BRACKET_MESSAGE = new RegExp(
 /** Whole message texts that stand for a media file that was not exported. */
 export const WHATSAPP_MEDIA_PLACEHOLDER =
   /^<(?:Media omitted|Medien ausgeschlossen|Без медиафайлов|attached: .+)>$|^(?:image|video|audio|sticker|GIF|document) omitted$/i;
+
+/**
+ * Whole message texts that only mark a call, in the export languages seen:
+ * "Missed voice call", "Пропущенный аудиозвонок", "Verpasster Sprachanruf", …
+ * A direction mark may stand before them.
+ */
+export const WHATSAPP_CALL_MARKER =
+  /^[\u200E\u200F]?(?:Missed (?:voice|video|group voice|group video) call|Пропущенный (?:аудио|видео)звонок|Verpasster (?:Sprach|Video)anruf)$/i;

@@ -3,6 +3,7 @@
 
 import { participantIdFor, UNKNOWN_PARTICIPANT_NAME } from '../document/ids';
 import type { Participant } from '../document/types';
+import type { TextTable } from '../i18n/languages';
 
 export { participantIdFor, UNKNOWN_PARTICIPANT_NAME } from '../document/ids';
 
@@ -10,6 +11,25 @@ export { participantIdFor, UNKNOWN_PARTICIPANT_NAME } from '../document/ids';
 export function defaultAnonymizedName(position: number): string {
   const suffix = position < 26 ? String.fromCharCode(65 + position) : String(position + 1);
   return `Person ${suffix}`;
+}
+
+/**
+ * The capital Latin letter of a participant's place in a dialog's list, as the
+ * screen names participants: A for the first, Z for the 26th, A again for the
+ * 27th.
+ */
+export function participantLetter(position: number): string {
+  return String.fromCharCode(65 + (position % 26));
+}
+
+/**
+ * The name the model and the participant choice give a participant: its
+ * anonymised name, or, when that is empty (an older document, a restored
+ * backup), the neutral name of its place in the list; never its display name.
+ */
+export function neutralName(participant: Participant, position: number, texts: TextTable): string {
+  if (participant.anonymizedName !== '') return participant.anonymizedName;
+  return texts.dialogs.defaultParticipant({ letter: participantLetter(position) });
 }
 
 function newParticipant(id: string, name: string, position: number): Participant {

@@ -2,8 +2,9 @@
 // pasted text. Lines that are not name lines continue the message before
 // them; without any name line, every line is a message of "Unknown".
 
-import { makeId } from '../document/ids';
+import { idMaker } from '../document/ids';
 import type { DialogSourceType } from '../document/types';
+import { LineTally } from './importTally';
 import { type DialogParser, type MessageDraft, type ParsedDialog, titleOr } from './dialogParser';
 import { NAME_LINE_PATTERN } from './importPatterns';
 import { forEachLine, someLine } from './lines';
@@ -11,29 +12,36 @@ import { ParticipantRoster, UNKNOWN_PARTICIPANT_NAME } from './participants';
 
 const DETECTION_LINES = 80;
 
-function parseNameLines(text: string, title: string, sourceType: DialogSourceType): ParsedDialog {
+function parseNameLines(text: string, title: string, sourceType: Extract<DialogSourceType, 'plain_text' | 'manual_paste'>): ParsedDialog {
   const hasNameLines = someLine(text, (line) => NAME_LINE_PATTERN.test(line.trim()));
   const roster = new ParticipantRoster();
   const messages: MessageDraft[] = [];
+  const tally = new LineTally();
+  const nextId = idMaker('msg');
+  const newMessage = (name: string, messageText: string, sourceLine: number) => {
+    tally.messages++;
+    messages.push({ id: nextId(), participantId: roster.ensure(name).id, text: messageText, sourceLine });
+  };
   forEachLine(text, (rawLine, lineNumber) => {
+    tally.lines++;
     const line = rawLine.trim();
-    if (line === '') return;
+    if (line === '') {
+      tally.blankLines++;
+      return;
+    }
     const match = NAME_LINE_PATTERN.exec(line);
     const last = messages.at(-1);
     if (match !== null) {
       const [, name = '', messageText = ''] = match;
-      messages.push(newMessage(roster, name.trim(), messageText.trim(), lineNumber));
+      newMessage(name.trim(), messageText.trim(), lineNumber);
     } else if (hasNameLines && last !== undefined) {
       last.text += `\n${line}`;
+      tally.continuationLines++;
     } else {
-      messages.push(newMessage(roster, UNKNOWN_PARTICIPANT_NAME, line, lineNumber));
+      newMessage(UNKNOWN_PARTICIPANT_NAME, line, lineNumber);
     }
   });
-  return { title, sourceType, parsedMessages: messages, participants: roster.participants };
-}
-
-function newMessage(roster: ParticipantRoster, name: string, text: string, sourceLine: number): MessageDraft {
-  return { id: makeId('msg'), participantId: roster.ensure(name).id, text, sourceLine };
+  return { title, sourceType, parsedMessages: messages, participants: roster.participants, report: tally.report(sourceType) };
 }
 
 export const plainTextParser: DialogParser = {

@@ -278,7 +278,7 @@ describe('Telegram exports', () => {
 
   it('refuses a full-account export with its message', () => {
     expect(() => importFile('telegram/chat-miner/test_batch_export.json')).toThrow(
-      new DialogImportError(FULL_ACCOUNT_EXPORT_MESSAGE),
+      new DialogImportError(FULL_ACCOUNT_EXPORT_MESSAGE, { kind: 'telegram_account', chats: ['Chatname'] }),
     );
   });
 });

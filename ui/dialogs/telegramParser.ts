@@ -3,8 +3,9 @@
 // one chat instead.
 
 import { DialogImportError, type DialogParser, type MessageDraft, type ParsedDialog } from './dialogParser';
+import { LineTally } from './importTally';
 import { ParticipantRoster } from './participants';
-import { makeId } from '../document/ids';
+import { idMaker } from '../document/ids';
 import { isJsonObject, type JsonObject } from '../document/json';
 
 export const FULL_ACCOUNT_EXPORT_MESSAGE =
@@ -18,7 +19,7 @@ const EXPORT_FILE_TITLE = 'result';
 
 type TelegramExport =
   | { shape: 'single-chat'; root: JsonObject; messages: unknown[] }
-  | { shape: 'full-account' }
+  | { shape: 'full-account'; root: JsonObject }
   | { shape: 'other' };
 
 /** Malformed JSON is no error here: such texts go on to the text parsers. */
@@ -34,7 +35,7 @@ function readExport(text: string): TelegramExport {
   if (!isJsonObject(root)) return { shape: 'other' };
   const messages = Object.hasOwn(root, 'messages') ? root.messages : undefined;
   if (Array.isArray(messages)) return { shape: 'single-chat', root, messages };
-  if (Object.hasOwn(root, 'chats') && !Object.hasOwn(root, 'messages')) return { shape: 'full-account' };
+  if (Object.hasOwn(root, 'chats') && !Object.hasOwn(root, 'messages')) return { shape: 'full-account', root };
   return { shape: 'other' };
 }
 
@@ -65,15 +66,37 @@ function messageTimestamp(date: unknown): string | undefined {
   return written.replace('T', ' ').slice(0, 16);
 }
 
-function readMessages(messages: unknown[], roster: ParticipantRoster): MessageDraft[] {
+/** Members by which a message without text still stands for something sent. */
+const MEDIA_MEMBERS = ['media_type', 'photo', 'file', 'poll', 'sticker_emoji', 'location_information', 'contact_information'];
+
+/** A message list entry as the import report shows it when it cannot be read. */
+function entryExcerpt(entry: unknown): string {
+  return JSON.stringify(entry);
+}
+
+function readMessages(messages: unknown[], roster: ParticipantRoster, tally: LineTally): MessageDraft[] {
   const parsed: MessageDraft[] = [];
+  const nextId = idMaker('msg');
   messages.forEach((entry, position) => {
-    if (!isJsonObject(entry) || entry.type !== 'message') return;
+    tally.lines++;
+    if (!isJsonObject(entry) || (entry.type !== 'message' && entry.type !== 'service')) {
+      tally.unread(position + 1, entryExcerpt(entry));
+      return;
+    }
+    if (entry.type === 'service') {
+      tally.systemLines++;
+      return;
+    }
     const body = messageText(entry.text).trim();
-    if (body === '') return;
+    if (body === '') {
+      if (MEDIA_MEMBERS.some((member) => Object.hasOwn(entry, member))) tally.mediaMarkers++;
+      else tally.emptyMessages++;
+      return;
+    }
+    tally.messages++;
     const sender = text(entry.from)?.trim() ?? '';
     const message: MessageDraft = {
-      id: makeId('msg'),
+      id: nextId(),
       participantId: roster.ensure(sender === '' ? DELETED_ACCOUNT : sender).id,
       text: body,
       sourceLine: typeof entry.id === 'number' && Number.isFinite(entry.id) ? entry.id : position + 1,
@@ -85,6 +108,13 @@ function readMessages(messages: unknown[], roster: ParticipantRoster): MessageDr
   return parsed;
 }
 
+/** The names of the chats in a whole account's export ("chats": {"list": [...]}). */
+export function accountChatNames(root: JsonObject): string[] {
+  const chats = root.chats;
+  const list = isJsonObject(chats) && Array.isArray(chats.list) ? (chats.list as unknown[]) : [];
+  return list.map((chat) => (isJsonObject(chat) ? (text(chat.name) ?? '') : '')).map((name) => name.trim());
+}
+
 function chooseTitle(title: string, root: JsonObject): string {
   if (title !== '' && title !== EXPORT_FILE_TITLE) return title;
   const chatName = text(root.name);
@@ -93,15 +123,19 @@ function chooseTitle(title: string, root: JsonObject): string {
 
 function parseTelegram(text: string, title: string): ParsedDialog {
   const read = readExport(text);
-  if (read.shape === 'full-account') throw new DialogImportError(FULL_ACCOUNT_EXPORT_MESSAGE);
+  if (read.shape === 'full-account') {
+    throw new DialogImportError(FULL_ACCOUNT_EXPORT_MESSAGE, { kind: 'telegram_account', chats: accountChatNames(read.root) });
+  }
   if (read.shape === 'other') throw new DialogImportError(NO_MESSAGES_LIST_MESSAGE);
   const roster = new ParticipantRoster();
-  const parsedMessages = readMessages(read.messages, roster);
+  const tally = new LineTally();
+  const parsedMessages = readMessages(read.messages, roster, tally);
   return {
     title: chooseTitle(title, read.root),
     sourceType: 'telegram_json',
     parsedMessages,
     participants: roster.participants,
+    report: tally.report('telegram_json', { dateOrder: 'year_first', dateOrderBasis: 'fixed', clock: '24h' }),
   };
 }
 

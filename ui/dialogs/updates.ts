@@ -68,3 +68,12 @@ export function storeFinishedAnalysis(
   if (storedAtStart && !data.dialogs.some((stored) => stored.id === dialog.id)) return data;
   return saveAnalysis(data, dialog, report);
 }
+
+/** Changes one stored dialog in its place, the answer to its date-order question, say. */
+export function updateDialog(data: AppData, dialogId: string, change: (dialog: DialogImport) => DialogImport): AppData {
+  const position = data.dialogs.findIndex((dialog) => dialog.id === dialogId);
+  const stored = data.dialogs[position];
+  if (stored === undefined) return data;
+  const next = change(stored);
+  return next === stored ? data : { ...data, dialogs: data.dialogs.with(position, next) };
+}

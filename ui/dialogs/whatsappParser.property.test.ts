@@ -11,12 +11,14 @@ import { classifyWhatsAppLine, type WhatsAppLine } from './whatsappParser';
 /** The classification spelt out step by step with the documented patterns. */
 function referenceClassification(rawLine: string): WhatsAppLine {
   const line = rawLine.replace(DIRECTION_MARKS, '');
-  const dated = WHATSAPP_DASH_LINE.exec(line) ?? WHATSAPP_BRACKET_LINE.exec(line);
+  const dash = WHATSAPP_DASH_LINE.exec(line);
+  const dated = dash ?? WHATSAPP_BRACKET_LINE.exec(line);
   if (dated?.groups === undefined) return { kind: 'other' };
   const sender = WHATSAPP_SENDER.exec(dated.groups.rest ?? '');
   if (sender?.groups === undefined) return { kind: 'system' };
   return {
     kind: 'message',
+    form: dash === null ? 'bracket' : 'dash',
     date: dated.groups.date ?? '',
     time: dated.groups.time ?? '',
     name: (sender.groups.name ?? '').trim(),

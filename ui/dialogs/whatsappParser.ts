@@ -7,18 +7,20 @@ import {
   DIRECTION_MARKS,
   WHATSAPP_BRACKET_LINE,
   WHATSAPP_BRACKET_MESSAGE,
+  WHATSAPP_CALL_MARKER,
   WHATSAPP_DASH_LINE,
   WHATSAPP_DASH_MESSAGE,
   WHATSAPP_MEDIA_PLACEHOLDER,
 } from './importPatterns';
 import { forEachLine, someLine } from './lines';
+import { DateOrderEvidence, LineTally } from './importTally';
 import { ParticipantRoster } from './participants';
-import { makeId } from '../document/ids';
+import { idMaker } from '../document/ids';
 
 const DETECTION_LINES = 60;
 
 export type WhatsAppLine =
-  | { kind: 'message'; date: string; time: string; name: string; text: string }
+  | { kind: 'message'; form: 'dash' | 'bracket'; date: string; time: string; name: string; text: string }
   | { kind: 'system' }
   | { kind: 'other' };
 
@@ -49,7 +51,7 @@ export function classifyWhatsAppLine(rawLine: string): WhatsAppLine {
   const message = (bracketed ? WHATSAPP_BRACKET_MESSAGE : WHATSAPP_DASH_MESSAGE).exec(line);
   if (message !== null) {
     const [, date = '', time = '', name = '', text = ''] = message;
-    return { kind: 'message', date, time, name: name.trim(), text };
+    return { kind: 'message', form: bracketed ? 'bracket' : 'dash', date, time, name: name.trim(), text };
   }
   return (bracketed ? WHATSAPP_BRACKET_LINE : WHATSAPP_DASH_LINE).test(line) ? SYSTEM_LINE : OTHER_LINE;
 }
@@ -57,32 +59,62 @@ export function classifyWhatsAppLine(rawLine: string): WhatsAppLine {
 function parseWhatsApp(text: string, title: string): ParsedDialog {
   const roster = new ParticipantRoster();
   const messages: MessageDraft[] = [];
+  const tally = new LineTally();
+  const dates = new DateOrderEvidence();
+  const nextId = idMaker('msg');
+  let bracketLines = 0;
   let last: MessageDraft | undefined;
   let afterSystemLine = false;
   forEachLine(text, (line, lineNumber) => {
+    tally.lines++;
     const classified = classifyWhatsAppLine(line);
     if (classified.kind === 'system') {
       afterSystemLine = true;
+      tally.systemLines++;
     } else if (classified.kind === 'message') {
       afterSystemLine = false;
+      if (classified.form === 'bracket') bracketLines++;
+      dates.observe(classified.date, classified.time, lineNumber);
       const messageText = classified.text.trim();
-      if (messageText === '' || WHATSAPP_MEDIA_PLACEHOLDER.test(messageText)) return;
+      if (messageText === '') {
+        tally.emptyMessages++;
+        return;
+      }
+      if (WHATSAPP_MEDIA_PLACEHOLDER.test(messageText)) {
+        tally.mediaMarkers++;
+        return;
+      }
+      tally.messages++;
+      if (WHATSAPP_CALL_MARKER.test(messageText)) tally.callMarkers++;
       last = {
-        id: makeId('msg'),
+        id: nextId(),
         participantId: roster.ensure(classified.name).id,
         text: messageText,
         timestamp: `${classified.date} ${classified.time}`,
         sourceLine: lineNumber,
       };
       messages.push(last);
-    } else if (last !== undefined && !afterSystemLine) {
+    } else {
       // Continuation lines keep their direction marks: only the
       // classification looks past them.
       const continuation = line.trim();
-      if (continuation !== '') last.text += `\n${continuation}`;
+      if (continuation === '') tally.blankLines++;
+      else if (last === undefined || afterSystemLine) tally.unread(lineNumber, line);
+      else {
+        last.text += `\n${continuation}`;
+        tally.continuationLines++;
+      }
     }
   });
-  return { title, sourceType: 'whatsapp_txt', parsedMessages: messages, participants: roster.participants };
+  const messageLines = tally.messages + tally.mediaMarkers + tally.emptyMessages;
+  const format = bracketLines * 2 > messageLines ? 'whatsapp_ios' : 'whatsapp_android';
+  return {
+    title,
+    sourceType: 'whatsapp_txt',
+    parsedMessages: messages,
+    participants: roster.participants,
+    report: tally.report(format, dates.reading()),
+  };
 }
 
 export const whatsappParser: DialogParser = {

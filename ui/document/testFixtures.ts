@@ -1,12 +1,35 @@
 // Small documents shared by the tests of this folder.
 
 import { expect } from 'vitest';
-import type { AppData, DialogImport, DialogReport, ParsedMessage } from './types';
+import type { AppData, DialogImport, DialogReport, ImportReport, ParsedMessage } from './types';
 
 export const FIXED_NOW = new Date('2026-03-01T10:00:00.000Z');
 
 export function message(id: string, text: string, timestamp?: string): ParsedMessage {
   return { id, participantId: 'p_anna', text, ...(timestamp === undefined ? {} : { timestamp }), sourceLine: 1 };
+}
+
+/** The import report of a short WhatsApp export with a header line it could not read. */
+export function importReport(overrides: Partial<ImportReport> = {}): ImportReport {
+  return {
+    format: 'whatsapp_android',
+    dateOrder: 'day_first',
+    dateOrderBasis: 'first_above_12',
+    dateOrderLine: 3,
+    clock: '24h',
+    lines: 4,
+    messages: 2,
+    callMarkers: 0,
+    continuationLines: 0,
+    systemLines: 1,
+    mediaMarkers: 0,
+    emptyMessages: 0,
+    blankLines: 0,
+    unreadLines: 1,
+    unreadSamples: [{ line: 1, excerpt: 'Chat header' }],
+    participants: [{ participantId: 'p_anna', messages: 2 }],
+    ...overrides,
+  };
 }
 
 export function dialog(overrides: Partial<DialogImport> = {}): DialogImport {

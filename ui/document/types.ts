@@ -122,6 +122,74 @@ export type RedactionKind = (typeof REDACTION_KINDS)[number];
 /** Replacements per kind, in the order the kinds were first found. */
 export type RedactionCounts = Readonly<Partial<Record<RedactionKind, number>>>;
 
+/** The export form the import recognised: the parser, and for WhatsApp the phone's form. */
+export const IMPORT_FORMATS = ['whatsapp_android', 'whatsapp_ios', 'telegram_json', 'plain_text', 'manual_paste'] as const;
+export type ImportFormat = (typeof IMPORT_FORMATS)[number];
+
+/** How the dates of an export are written: day, month or year first. */
+export const DATE_ORDERS = ['day_first', 'month_first', 'year_first'] as const;
+export type DateOrder = (typeof DATE_ORDERS)[number];
+
+/**
+ * Why the import reads the dates in its order: a first field above 12 (so
+ * the day comes first) or a second one (the month first) on `dateOrderLine`;
+ * fields that fit either order (`undecidable`) or both on different lines
+ * (`conflicting`), where the user is asked; the user's answer (`chosen`); or
+ * a format whose dates are written one way only (`fixed`).
+ */
+export const DATE_ORDER_BASES = ['first_above_12', 'second_above_12', 'undecidable', 'conflicting', 'chosen', 'fixed'] as const;
+export type DateOrderBasis = (typeof DATE_ORDER_BASES)[number];
+
+export const CLOCKS = ['12h', '24h'] as const;
+export type Clock = (typeof CLOCKS)[number];
+
+/** A line the import could not read: its number (the entry's position for Telegram) and its start. */
+export interface UnreadLine {
+  readonly line: number;
+  /** Cut to a short excerpt, contact data replaced when redaction was on. */
+  readonly excerpt: string;
+}
+
+export interface ParticipantMessageCount {
+  readonly participantId: string;
+  readonly messages: number;
+}
+
+/**
+ * What the import read and what it left: every line of a text export (every
+ * entry of a Telegram message list) is counted in exactly one of `messages`,
+ * `continuationLines`, `systemLines`, `mediaMarkers`, `emptyMessages`,
+ * `blankLines` and `unreadLines`, so they add up to `lines`.
+ */
+export interface ImportReport {
+  readonly format: ImportFormat;
+  /** Absent for formats without dates, and while the order is undecided. */
+  readonly dateOrder?: DateOrder;
+  /** Absent for formats without dates. */
+  readonly dateOrderBasis?: DateOrderBasis;
+  /** The line that decided the order (the first that did). */
+  readonly dateOrderLine?: number;
+  /** Absent for formats without times. */
+  readonly clock?: Clock;
+  readonly lines: number;
+  readonly messages: number;
+  /** Messages that only mark a call ("Missed voice call"); counted among `messages` too. */
+  readonly callMarkers: number;
+  readonly continuationLines: number;
+  /** Notices without a sender, and Telegram service entries. */
+  readonly systemLines: number;
+  /** Placeholders of media left out of the export, and Telegram media without a caption. */
+  readonly mediaMarkers: number;
+  /** Message lines (or entries) with nothing to read. */
+  readonly emptyMessages: number;
+  readonly blankLines: number;
+  readonly unreadLines: number;
+  /** The first three unread lines. */
+  readonly unreadSamples: readonly UnreadLine[];
+  /** Every participant with the number of messages read, in the order of `participants`. */
+  readonly participants: readonly ParticipantMessageCount[];
+}
+
 export interface DialogImport {
   readonly id: string;
   readonly title: string;
@@ -139,6 +207,8 @@ export interface DialogImport {
   readonly userParticipantId?: string;
   /** Set when the retention purge removed the messages. */
   readonly messagesPurgedAt?: Timestamp;
+  /** What the import read and left; absent in dialogs imported before it was kept. */
+  readonly importReport?: ImportReport;
 }
 
 // ---- Dialog reports ----

@@ -12,6 +12,10 @@ export interface RecordedRequest {
   headers: Record<string, string>;
   body: string;
   at: number;
+  /** When the client closed the connection before the answer was complete. */
+  goneAt?: number;
+  /** A "pull-resume" download: the bytes of each layer it began at. */
+  resumedFrom?: number[];
 }
 
 export interface ScenarioChange {
@@ -21,6 +25,10 @@ export interface ScenarioChange {
   intervalMs?: number;
   /** The content of every chat answer; null goes back to echoing the last message. */
   reply?: string | null;
+  /** The models /api/ps lists as loaded in memory. */
+  loaded?: string[];
+  /** The context length /api/show states. */
+  contextLength?: number;
 }
 
 /** One scripted chat answer: the model's text, or an error status; either after a delay. */

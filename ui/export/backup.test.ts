@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { defaultAppData } from '../document/defaults';
-import { FIXED_NOW, dialog, report, version1Report } from '../document/testFixtures';
+import { FIXED_NOW, dialog, importReport, report, version1Report } from '../document/testFixtures';
 import type { AppData } from '../document/types';
 import { BackupFormatError, backupFileName, buildBackup, markdownFileName, readBackup } from './backup';
 import { MAX_BACKUP_DEPTH } from './backupShape';
@@ -17,7 +17,7 @@ function fullDocument(): AppData {
       items: [{ id: 'self_1', category: 'value', text: 'Rest matters', userEdited: true, createdAt: '2026-02-03T00:00:00.000Z', updatedAt: '2026-02-03T00:00:00.000Z' }],
       updatedAt: '2026-02-03T00:00:00.000Z',
     },
-    dialogs: [dialog()],
+    dialogs: [dialog({ importReport: importReport() })],
     dialogReports: [report()],
     settings: { ...base.settings, provider: 'ollama', ollamaModel: 'mistral-nemo', dialogRetentionDays: 0 },
     routeSummary: { text: 'A route.', source: 'heuristic', createdAt: '2026-02-04T00:00:00.000Z' },

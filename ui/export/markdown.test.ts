@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { defaultAppData } from '../document/defaults';
-import { FIXED_NOW } from '../document/testFixtures';
+import { dialog, FIXED_NOW, importReport } from '../document/testFixtures';
 import { LANGUAGES, textsFor, type Language } from '../i18n/languages';
 import { buildMarkdownExport } from './markdown';
 import { exportedDocument } from './markdownFixture';
@@ -295,5 +295,53 @@ describe('buildMarkdownExport', () => {
   it('takes the time line from the device time zone in the table locale style', () => {
     const text = buildMarkdownExport(defaultAppData(FIXED_NOW, 'de'), textsFor('de'), { at: FIXED_NOW, timeZone: 'Asia/Tokyo' });
     expect(text.split('\n')[2]).toBe('Exportiert am: 1.3.2026, 19:00:00');
+  });
+
+  it('adds each dialog’s import report and rhythm table after the reports, names as the setting says', () => {
+    const base = defaultAppData(FIXED_NOW, 'en');
+    const timed = dialog({
+      title: 'Anna | Ben',
+      sourceType: 'whatsapp_txt',
+      participants: [
+        { id: 'p_anna', displayName: 'Anna', anonymizedName: 'Person A' },
+        { id: 'p_ben', displayName: 'Ben|x', anonymizedName: 'Person B' },
+      ],
+      parsedMessages: [
+        { id: 'msg_1', participantId: 'p_anna', text: 'Hello', timestamp: '15.01.23 10:00', sourceLine: 2 },
+        { id: 'msg_2', participantId: 'p_ben', text: 'Hi there', timestamp: '15.01.23 10:05', sourceLine: 3 },
+      ],
+      importReport: importReport({ participants: [{ participantId: 'p_anna', messages: 1 }, { participantId: 'p_ben', messages: 1 }] }),
+    });
+    const plain = dialog({ id: 'dialog_2', title: 'Pasted', parsedMessages: [{ id: 'msg_3', participantId: 'p_anna', text: 'Hey', sourceLine: 1 }] });
+    const data = { ...base, dialogs: [timed, plain], settings: { ...base.settings, anonymizeDialogNames: false } };
+    const lines = buildMarkdownExport(data, textsFor('en'), CLOCK).split('\n');
+    expect(lines.slice(lines.indexOf('# Dialogs'))).toEqual([
+      '# Dialogs',
+      '## Anna | Ben',
+      '',
+      '### Import',
+      '- Format: WhatsApp export (Android)',
+      '- Dates are read day first: a first field above 12 was found on line 3.',
+      '- Times: 24-hour clock',
+      '- Lines read: 4 · Messages: 2 · System lines: 1 · Lines not read: 1',
+      '',
+      '### Rhythm',
+      '| Participant | Messages | Median reply time | Replies counted | Conversations started | Median length | Mean length |',
+      '|---|---:|---:|---:|---:|---:|---:|',
+      '| Anna | 1 | no answer within a day | 0 | 1 | 5 | 5 |',
+      '| Ben\\|x | 1 | 5 minutes | 1 | 0 | 8 | 8 |',
+      '',
+      '## Pasted',
+      '',
+      '### Rhythm',
+      'This dialog has no times, so only the counts and lengths are shown.',
+      '',
+      '| Participant | Messages | Median length | Mean length |',
+      '|---|---:|---:|---:|',
+      '| Anna | 1 | 3 | 3 |',
+    ]);
+    const anonymous = buildMarkdownExport({ ...data, settings: { ...data.settings, anonymizeDialogNames: true } }, textsFor('de'), CLOCK);
+    expect(anonymous).toContain('| Person B | 1 | 5 Minuten | 1 | 0 | 8 | 8 |');
+    expect(anonymous).toContain('# Dialoge');
   });
 });

@@ -1,6 +1,7 @@
 // The readable export: the Self Map, the session notes and the dialog reports
 // as Markdown, labelled from the current text table.
 
+import { dialogInsightLines } from '../dialogs/insights/markdown';
 import type { AppData, DialogReport, SessionEntry, Whose } from '../document/types';
 import { formatDateTime } from '../i18n/dates';
 import type { TextTable } from '../i18n/languages';
@@ -104,5 +105,14 @@ export function buildMarkdownExport(data: AppData, texts: TextTable, clock: Mark
       data.dialogReports.map((report) => reportLines(texts, report)),
       markdown.noReports,
     ),
+    ...dialogsBlock(data, texts),
   ].join('\n');
+}
+
+/** Each stored dialog's import report and rhythm; nothing at all for a document without dialogs. */
+function dialogsBlock(data: AppData, texts: TextTable): string[] {
+  if (data.dialogs.length === 0) return [];
+  const blocks = data.dialogs.map((dialog) => dialogInsightLines(dialog, texts, data.settings.anonymizeDialogNames));
+  // The last block's closing empty line would end the text with a line break.
+  return ['', `# ${texts.insights.markdownTitle}`, ...blocks.flat().slice(0, -1)];
 }

@@ -1,3 +1,4 @@
+import { groupedCount } from './numbers';
 import { list, resources } from './tableKinds';
 
 // The English table is the source of the text keys: the Russian and German
@@ -52,6 +53,8 @@ export const en = {
     open: 'Open',
     unknown: 'Unknown',
     confidence: ({ level }: { level: string }) => `confidence: ${level}`,
+    stop: 'Stop',
+    stopped: 'Stopped',
   },
   categories: {
     desire: 'desire',
@@ -323,6 +326,8 @@ export const en = {
     analyze: 'Analyze locally',
     analyzing: 'Analyzing locally…',
     analyzingPart: ({ part, total }: { part: number; total: number }) => `Analyzing part ${part} of ${total}…`,
+    stoppedAfterPart: ({ part, total }: { part: number; total: number }) => `Stopped after part ${part} of ${total}. Nothing was saved.`,
+    stoppedNothingSaved: 'Stopped. Nothing was saved.',
     defaultParticipant: ({ letter }: { letter: string }) => `Person ${letter}`,
   },
   report: {
@@ -348,6 +353,103 @@ export const en = {
       count === 1 ? '1 report' : `${count} reports`,
     showAll: ({ count }: { count: number }) => `Show all ${count} reports`,
     quotesOnly: 'The dialog’s messages were removed after the retention period; evidence shows the short quotes kept in this report.',
+  },
+  insights: {
+    importTitle: 'What the import read',
+    formats: {
+      whatsapp_android: 'WhatsApp export (Android)',
+      whatsapp_ios: 'WhatsApp export (iPhone)',
+      telegram_json: 'Telegram JSON export of one chat',
+      plain_text: 'Plain text (name: message)',
+      manual_paste: 'Pasted text without speaker names',
+    },
+    formatLine: ({ format }: { format: string }) => `Format: ${format}`,
+    dateOrders: {
+      day_first: 'day first',
+      month_first: 'month first',
+      year_first: 'year first',
+    },
+    dateOrderBases: {
+      first_above_12: ({ order, line }: { order: string; line: string }) =>
+        `Dates are read ${order}: a first field above 12 was found on line ${line}.`,
+      second_above_12: ({ order, line }: { order: string; line: string }) =>
+        `Dates are read ${order}: a second field above 12 was found on line ${line}.`,
+      chosen: ({ order }: { order: string; line: string }) => `Dates are read ${order}, as you chose.`,
+      fixed: ({ order }: { order: string; line: string }) => `Dates are read ${order}, as this format always writes them.`,
+      undecidable: () => 'Every date in this export fits both day first and month first.',
+      conflicting: ({ line }: { order: string; line: string }) =>
+        `The dates in this export contradict each other (from line ${line} on); choose the order most of them use.`,
+    },
+    clocks: {
+      '12h': 'Times: 12-hour clock',
+      '24h': 'Times: 24-hour clock',
+    },
+    countLabels: {
+      lines: 'Lines read',
+      entries: 'Entries read',
+      messages: 'Messages',
+      callMarkers: 'of them call markers',
+      continuationLines: 'Continuation lines',
+      systemLines: 'System lines',
+      mediaMarkers: 'Media and call markers left out',
+      emptyMessages: 'Empty messages',
+      blankLines: 'Blank lines',
+      unreadLines: 'Lines not read',
+    },
+    unreadTitle: 'First lines not read',
+    unreadLine: ({ line }: { line: string }) => `line ${line}`,
+    unreadEntry: ({ line }: { line: string }) => `entry ${line}`,
+    participantsTitle: 'Messages per participant',
+    moreParticipants: ({ count }: { count: string }) => `… and ${count} more`,
+    dateQuestion: 'Which date order does this export use?',
+    dateQuestionHint: 'The same dates read differently in the two orders; choose the reading you recognise.',
+    dayFirstOption: ({ samples }: { samples: string }) => `Day first: ${samples}`,
+    monthFirstOption: ({ samples }: { samples: string }) => `Month first: ${samples}`,
+    noMessagesDetail: ({ counts }: { counts: string }) => `What was read: ${counts}.`,
+    telegramHtml:
+      'This is Telegram’s HTML export, which Nivra cannot read. In Telegram Desktop open the chat, choose ⋮ → Export chat history, set the format to “Machine-readable JSON” and choose the result.json file it writes.',
+    accountChats: ({ count, chats }: { count: number; chats: string }) =>
+      `It holds ${count} ${count === 1 ? 'chat' : 'chats'}: ${chats}.`,
+    rhythmTitle: 'Rhythm of the conversation',
+    rhythmLead: 'Counted on this device from the stored messages; none of it goes to the model.',
+    noTimes: 'This dialog has no times, so only the counts and lengths are shown.',
+    undecidedTimes: 'Choose the date order to see the rhythm over time; until then only the counts and lengths are shown.',
+    purged: 'The messages were removed after the retention period, so there is no rhythm to draw.',
+    backwardSteps: ({ count }: { count: string }) => `Steps back in time between messages, not counted as replies or silences: ${count}.`,
+    weeklyTitle: 'Messages per week',
+    weeklySummary: ({ messages, weeks, first, last }: { messages: string; weeks: string; first: string; last: string }) =>
+      `Messages with a time: ${messages}, from the week of ${first} to the week of ${last}; weeks with messages: ${weeks}.`,
+    busiestWeek: ({ week, count }: { week: string; count: string }) => `Busiest week: the week of ${week} (messages: ${count}).`,
+    binned: ({ weeks }: { weeks: string }) => `Each point of the chart adds up ${weeks} weeks.`,
+    othersSeries: ({ count }: { count: string }) => `${count} others`,
+    heatmapTitle: 'Messages by weekday and hour',
+    heatmapSummary: ({ weekday, hour, count }: { weekday: string; hour: string; count: string }) =>
+      `Most messages were written on ${weekday} at ${hour}: ${count}.`,
+    replyTitle: 'Median reply time',
+    replySummary: 'The time from the other person’s last message to the first answer; gaps over a day are left out.',
+    noReplies: 'no answer within a day',
+    startsTitle: 'Who starts after six hours of silence',
+    startsSummary: ({ conversations }: { conversations: string }) => `Conversations, counting the first message: ${conversations}.`,
+    lengthTitle: 'Message length',
+    lengthSummary: 'Characters per message: the median, and the mean in brackets.',
+    dataTable: 'Data table',
+    columns: {
+      week: 'Week of',
+      weekday: 'Weekday',
+      participant: 'Participant',
+      messages: 'Messages',
+      medianReply: 'Median reply time',
+      replies: 'Replies counted',
+      starts: 'Conversations started',
+      medianLength: 'Median length',
+      meanLength: 'Mean length',
+    },
+    earlier: 'Previous page',
+    later: 'Next page',
+    pageRange: ({ from, to, total }: { from: string; to: string; total: string }) => `Rows ${from}–${to} of ${total}`,
+    markdownTitle: 'Dialogs',
+    markdownReport: 'Import',
+    markdownRhythm: 'Rhythm',
   },
   exportView: {
     eyebrow: 'Portable memory',
@@ -437,6 +539,24 @@ export const en = {
     missingBrowser: ({ model }: { model: string }) => `Run “ollama pull ${model}” in a terminal.`,
     downloading: ({ model }: { model: string }) => `Downloading ${model}`,
     starting: 'Starting download…',
+    stopped: 'The download stopped. Starting it again resumes where it stopped.',
+  },
+  health: {
+    title: 'Local model health',
+    refresh: 'Refresh',
+    asking: 'Asking Ollama…',
+    unknown: 'unknown',
+    serverVersion: ({ version }: { version: string }) => `Ollama ${version} is running.`,
+    serverUp: 'Ollama is running; its version is unknown.',
+    notInstalled: ({ model }: { model: string }) => `${model} is not installed yet.`,
+    installedUnknown: ({ model }: { model: string }) => `Whether ${model} is installed is unknown.`,
+    installed: ({ model, size, quantization }: { model: string; size: string; quantization: string }) =>
+      `${model} is installed: ${size}, quantization ${quantization}.`,
+    loaded: ({ model, memory }: { model: string; memory: string }) => `${model} is loaded in memory now and holds ${memory}.`,
+    notLoaded: ({ model }: { model: string }) => `${model} is not loaded in memory now; the next request loads it, which takes a moment.`,
+    loadedUnknown: ({ model }: { model: string }) => `Whether ${model} is loaded in memory now is unknown.`,
+    context: ({ tokens }: { tokens: number }) => `Its context length is ${groupedCount('en-GB', tokens)} tokens.`,
+    contextUnknown: 'Its context length is unknown.',
   },
   crisis: {
     title: 'Need support right now?',
@@ -451,6 +571,8 @@ export const en = {
   engine: {
     offlineReflection: ({ error }: { error: string }) => `(Ollama could not be reached, so this is the offline placeholder reflection. ${error})`,
     offlineReport: ({ error }: { error: string }) => `The local model could not produce a report, so this is the offline heuristic report. ${error}`,
+    reflectedBeginning: ({ count }: { count: number }) =>
+      `Only the first ${groupedCount('en-GB', count)} characters of this note were reflected on.`,
   },
   mock: {
     intro: 'I’m hearing a few threads, held as hypotheses rather than truth.',

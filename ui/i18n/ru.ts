@@ -1,5 +1,6 @@
 import type { TextTable } from './en';
-import { countLabelRu } from './plural';
+import { groupedCount } from './numbers';
+import { countLabelRu, russianPluralForm } from './plural';
 import { list, resources } from './tableKinds';
 
 // Polite form (вы, ваш); «» quotation marks; "Self Map" and "Dialog Mirror"
@@ -53,6 +54,8 @@ export const ru: TextTable = {
     open: 'Открыть',
     unknown: 'Неизвестно',
     confidence: ({ level }) => `уверенность: ${level}`,
+    stop: 'Остановить',
+    stopped: 'Остановлено',
   },
   categories: {
     desire: 'желание',
@@ -314,6 +317,8 @@ export const ru: TextTable = {
     analyze: 'Анализировать локально',
     analyzing: 'Анализирую локально…',
     analyzingPart: ({ part, total }) => `Анализирую часть ${part} из ${total}…`,
+    stoppedAfterPart: ({ part, total }) => `Остановлено после части ${part} из ${total}. Ничего не сохранено.`,
+    stoppedNothingSaved: 'Остановлено. Ничего не сохранено.',
     defaultParticipant: ({ letter }) => `Человек ${letter}`,
   },
   report: {
@@ -338,6 +343,98 @@ export const ru: TextTable = {
     count: ({ count }) => countLabelRu(count, 'отчёт', 'отчёта', 'отчётов'),
     showAll: ({ count }) => `Показать все ${countLabelRu(count, 'отчёт', 'отчёта', 'отчётов')}`,
     quotesOnly: 'Сообщения диалога удалены по истечении срока хранения; в качестве доказательств показаны короткие цитаты, сохранённые в этом отчёте.',
+  },
+  insights: {
+    importTitle: 'Что прочитал импорт',
+    formats: {
+      whatsapp_android: 'Экспорт WhatsApp (Android)',
+      whatsapp_ios: 'Экспорт WhatsApp (iPhone)',
+      telegram_json: 'JSON-экспорт одного чата Telegram',
+      plain_text: 'Простой текст (имя: сообщение)',
+      manual_paste: 'Вставленный текст без имён',
+    },
+    formatLine: ({ format }) => `Формат: ${format}`,
+    dateOrders: {
+      day_first: 'сначала день',
+      month_first: 'сначала месяц',
+      year_first: 'сначала год',
+    },
+    dateOrderBases: {
+      first_above_12: ({ order, line }) => `Даты читаются так: ${order}. В строке ${line} первое поле больше 12.`,
+      second_above_12: ({ order, line }) => `Даты читаются так: ${order}. В строке ${line} второе поле больше 12.`,
+      chosen: ({ order }) => `Даты читаются так: ${order}, как вы выбрали.`,
+      fixed: ({ order }) => `Даты читаются так: ${order}, этот формат всегда пишет их так.`,
+      undecidable: () => 'Каждая дата этого экспорта подходит и под порядок «сначала день», и под «сначала месяц».',
+      conflicting: ({ line }) => `Даты этого экспорта противоречат друг другу (начиная со строки ${line}); выберите порядок, который подходит большинству.`,
+    },
+    clocks: {
+      '12h': 'Время: 12-часовой формат',
+      '24h': 'Время: 24-часовой формат',
+    },
+    countLabels: {
+      lines: 'Прочитано строк',
+      entries: 'Прочитано записей',
+      messages: 'Сообщения',
+      callMarkers: 'из них отметки о звонках',
+      continuationLines: 'Строки-продолжения',
+      systemLines: 'Системные строки',
+      mediaMarkers: 'Пропущенные отметки медиафайлов',
+      emptyMessages: 'Пустые сообщения',
+      blankLines: 'Пустые строки',
+      unreadLines: 'Непрочитанные строки',
+    },
+    unreadTitle: 'Первые непрочитанные строки',
+    unreadLine: ({ line }) => `строка ${line}`,
+    unreadEntry: ({ line }) => `запись ${line}`,
+    participantsTitle: 'Сообщения по участникам',
+    moreParticipants: ({ count }) => `… и ещё ${count}`,
+    dateQuestion: 'В каком порядке записаны даты в этом экспорте?',
+    dateQuestionHint: 'Одни и те же даты читаются по-разному; выберите прочтение, которое вы узнаёте.',
+    dayFirstOption: ({ samples }) => `Сначала день: ${samples}`,
+    monthFirstOption: ({ samples }) => `Сначала месяц: ${samples}`,
+    noMessagesDetail: ({ counts }) => `Что было прочитано: ${counts}.`,
+    telegramHtml:
+      'Это HTML-экспорт Telegram, Nivra не может его прочитать. В Telegram Desktop откройте чат, выберите ⋮ → Экспорт истории чата, установите формат «Машиночитаемый JSON» и выберите созданный файл result.json.',
+    accountChats: ({ count, chats }) => `В нём ${countLabelRu(count, 'чат', 'чата', 'чатов')}: ${chats}.`,
+    rhythmTitle: 'Ритм разговора',
+    rhythmLead: 'Посчитано на этом устройстве по сохранённым сообщениям; ничего из этого не передаётся модели.',
+    noTimes: 'В этом диалоге нет времени сообщений, поэтому показаны только количества и длины.',
+    undecidedTimes: 'Выберите порядок дат, чтобы увидеть ритм во времени; до тех пор показаны только количества и длины.',
+    purged: 'Сообщения удалены по истечении срока хранения, поэтому ритм показать нельзя.',
+    backwardSteps: ({ count }) => `Шагов назад во времени между сообщениями (не считаются ответами или паузами): ${count}.`,
+    weeklyTitle: 'Сообщения по неделям',
+    weeklySummary: ({ messages, weeks, first, last }) =>
+      `Сообщений со временем: ${messages}, с недели ${first} по неделю ${last} (недель с сообщениями: ${weeks}).`,
+    busiestWeek: ({ week, count }) => `Больше всего — неделя ${week}, сообщений: ${count}.`,
+    binned: ({ weeks }) => `Каждая точка графика суммирует недель: ${weeks}.`,
+    othersSeries: ({ count }) => `Остальные (${count})`,
+    heatmapTitle: 'Сообщения по дням недели и часам',
+    heatmapSummary: ({ weekday, hour, count }) => `Чаще всего писали в ${weekday} в ${hour}: сообщений ${count}.`,
+    replyTitle: 'Медианное время ответа',
+    replySummary: 'Время от последнего сообщения собеседника до первого ответа; паузы дольше суток не учитываются.',
+    noReplies: 'нет ответов в течение суток',
+    startsTitle: 'Кто начинает после шести часов тишины',
+    startsSummary: ({ conversations }) => `Разговоров, считая первое сообщение: ${conversations}.`,
+    lengthTitle: 'Длина сообщений',
+    lengthSummary: 'Символов в сообщении: медиана, в скобках среднее.',
+    dataTable: 'Таблица данных',
+    columns: {
+      week: 'Неделя с',
+      weekday: 'День недели',
+      participant: 'Участник',
+      messages: 'Сообщения',
+      medianReply: 'Медианное время ответа',
+      replies: 'Учтено ответов',
+      starts: 'Начато разговоров',
+      medianLength: 'Медианная длина',
+      meanLength: 'Средняя длина',
+    },
+    earlier: 'Предыдущая страница',
+    later: 'Следующая страница',
+    pageRange: ({ from, to, total }) => `Строки ${from}–${to} из ${total}`,
+    markdownTitle: 'Диалоги',
+    markdownReport: 'Импорт',
+    markdownRhythm: 'Ритм',
   },
   exportView: {
     eyebrow: 'Переносимая память',
@@ -427,6 +524,24 @@ export const ru: TextTable = {
     missingBrowser: ({ model }) => `Выполните в терминале «ollama pull ${model}».`,
     downloading: ({ model }) => `Скачивается ${model}`,
     starting: 'Начинаю загрузку…',
+    stopped: 'Загрузка остановлена. Если запустить её снова, она продолжится с того же места.',
+  },
+  health: {
+    title: 'Состояние локальной модели',
+    refresh: 'Обновить',
+    asking: 'Спрашиваю Ollama…',
+    unknown: 'неизвестно',
+    serverVersion: ({ version }) => `Ollama ${version} запущена.`,
+    serverUp: 'Ollama запущена; её версия неизвестна.',
+    notInstalled: ({ model }) => `Модель ${model} ещё не установлена.`,
+    installedUnknown: ({ model }) => `Неизвестно, установлена ли модель ${model}.`,
+    installed: ({ model, size, quantization }) => `Модель ${model} установлена: ${size}, квантование ${quantization}.`,
+    loaded: ({ model, memory }) => `Модель ${model} сейчас загружена в память и занимает ${memory}.`,
+    notLoaded: ({ model }) => `Модель ${model} сейчас не загружена в память; её загрузит следующий запрос, это займёт немного времени.`,
+    loadedUnknown: ({ model }) => `Неизвестно, загружена ли модель ${model} в память сейчас.`,
+    context: ({ tokens }) =>
+      `Длина её контекста — ${groupedCount('ru-RU', tokens)} ${russianPluralForm(tokens, 'токен', 'токена', 'токенов')}.`,
+    contextUnknown: 'Длина её контекста неизвестна.',
   },
   crisis: {
     title: 'Нужна поддержка прямо сейчас?',
@@ -441,6 +556,8 @@ export const ru: TextTable = {
   engine: {
     offlineReflection: ({ error }) => `(Не удалось связаться с Ollama, поэтому это офлайн-заглушка вместо отражения. ${error})`,
     offlineReport: ({ error }) => `Локальной модели не удалось составить отчёт, поэтому это офлайн-отчёт на основе эвристик. ${error}`,
+    reflectedBeginning: ({ count }) =>
+      `Отражение написано только по началу этой заметки: первые ${groupedCount('ru-RU', count)} ${russianPluralForm(count, 'знак', 'знака', 'знаков')}.`,
   },
   mock: {
     intro: 'Я слышу несколько нитей — и держу их как гипотезы, а не как истину.',

@@ -20,6 +20,7 @@ describe('model status transitions', () => {
   const pulling: ModelStatus = { kind: 'pulling' };
   const offline: ModelStatus = { kind: 'offline', message: 'down' };
   const step = progress('downloading', 1, 2);
+  const tallied = { layers: new Map([['', { completed: 1, total: 2 }]]), percent: 50 };
 
   it.each<[string, ModelStatus, ModelStatusEvent, ModelStatus]>([
     ['a check from idle', idle, { type: 'check' }, checking],
@@ -33,7 +34,10 @@ describe('model status transitions', () => {
     ['a late listing ignored', idle, { type: 'listed', installed: true }, idle],
     ['a download of a missing model', missing, { type: 'pull' }, pulling],
     ['no download of an installed model', { kind: 'installed' }, { type: 'pull' }, { kind: 'installed' }],
-    ['progress while pulling', pulling, { type: 'progress', progress: step }, { kind: 'pulling', progress: step }],
+    ['progress while pulling', pulling, { type: 'progress', progress: step }, { kind: 'pulling', progress: step, tally: tallied }],
+    ['a stopped download', { kind: 'pulling', progress: step, tally: tallied }, { type: 'pullStopped' }, { kind: 'stopped', tally: tallied }],
+    ['a download started again goes on from its tally', { kind: 'stopped', tally: tallied }, { type: 'pull' }, { kind: 'pulling', tally: tallied }],
+    ['no stop outside a download', missing, { type: 'pullStopped' }, missing],
     ['progress outside a download ignored', missing, { type: 'progress', progress: step }, missing],
     ['a finished download', { kind: 'pulling', progress: step }, { type: 'pulled' }, { kind: 'installed' }],
     ['a failed download', pulling, { type: 'pullFailed', message: 'disk full' }, { kind: 'error', message: 'disk full' }],

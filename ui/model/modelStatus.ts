@@ -3,8 +3,10 @@
 // Transitions that do not fit the current state are ignored, so a late answer
 // can never undo a newer state.
 
+import { isAbortError } from '../common/abort';
 import type { InstalledModel, PullProgress } from './transport';
 import { isModelInstalled } from './catalog';
+import { EMPTY_TALLY, tallyProgress, type DownloadTally } from './downloadProgress';
 import { failureMessage } from './provider';
 
 export type ModelStatus =
@@ -13,7 +15,10 @@ export type ModelStatus =
   | { readonly kind: 'installed' }
   | { readonly kind: 'missing' }
   | { readonly kind: 'offline'; readonly message: string }
-  | { readonly kind: 'pulling'; readonly progress?: PullProgress }
+  /** `tally` sums the layers (and what a stopped download had reached). */
+  | { readonly kind: 'pulling'; readonly progress?: PullProgress; readonly tally?: DownloadTally }
+  /** Stopped by the user; starting it again resumes, from `tally`. */
+  | { readonly kind: 'stopped'; readonly tally?: DownloadTally }
   | { readonly kind: 'error'; readonly message: string };
 
 export type ModelStatusEvent =
@@ -23,6 +28,7 @@ export type ModelStatusEvent =
   | { readonly type: 'pull' }
   | { readonly type: 'progress'; readonly progress: PullProgress }
   | { readonly type: 'pulled' }
+  | { readonly type: 'pullStopped' }
   | { readonly type: 'pullFailed'; readonly message: string };
 
 export const IDLE_STATUS: ModelStatus = { kind: 'idle' };
@@ -41,11 +47,16 @@ export function nextModelStatus(status: ModelStatus, event: ModelStatusEvent): M
     case 'listFailed':
       return status.kind === 'checking' ? { kind: 'offline', message: event.message } : status;
     case 'pull':
+      if (status.kind === 'stopped') return { kind: 'pulling', ...(status.tally && { tally: status.tally }) };
       return status.kind === 'missing' ? { kind: 'pulling' } : status;
     case 'progress':
-      return status.kind === 'pulling' ? { kind: 'pulling', progress: event.progress } : status;
+      return status.kind === 'pulling'
+        ? { kind: 'pulling', progress: event.progress, tally: tallyProgress(status.tally ?? EMPTY_TALLY, event.progress) }
+        : status;
     case 'pulled':
       return status.kind === 'pulling' ? { kind: 'installed' } : status;
+    case 'pullStopped':
+      return status.kind === 'pulling' ? { kind: 'stopped', ...(status.tally && { tally: status.tally }) } : status;
     case 'pullFailed':
       return status.kind === 'pulling' ? { kind: 'error', message: event.message } : status;
   }
@@ -53,6 +64,7 @@ export function nextModelStatus(status: ModelStatus, event: ModelStatusEvent): M
 
 export interface ModelSource {
   listModels(): Promise<InstalledModel[]>;
+  /** Rejects with an AbortError when the user stops the download. */
   pull(onProgress: (progress: PullProgress) => void): Promise<void>;
 }
 
@@ -80,6 +92,6 @@ export async function downloadModel(source: ModelSource, dispatch: (event: Model
     });
     dispatch({ type: 'pulled' });
   } catch (failure) {
-    dispatch({ type: 'pullFailed', message: failureMessage(failure) });
+    dispatch(isAbortError(failure) ? { type: 'pullStopped' } : { type: 'pullFailed', message: failureMessage(failure) });
   }
 }

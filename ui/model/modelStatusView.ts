@@ -23,8 +23,10 @@ export interface DownloadProgress {
 export interface ModelStatusView {
   readonly checkLabel: string;
   readonly checkDisabled: boolean;
-  /** Present only when a download can be offered. */
+  /** Present only when a download can be offered (or started again). */
   readonly downloadLabel?: string;
+  /** A download runs that the user may stop. */
+  readonly stoppable?: boolean;
   readonly line?: StatusLine;
   readonly progress?: DownloadProgress;
 }
@@ -47,6 +49,8 @@ function statusLine(status: ModelStatus, { model, desktop, texts }: ModelStatusC
     case 'offline':
     case 'error':
       return { tone: 'error', text: status.message };
+    case 'stopped':
+      return { tone: 'plain', text: texts.stopped };
     default:
       return undefined;
   }
@@ -55,7 +59,8 @@ function statusLine(status: ModelStatus, { model, desktop, texts }: ModelStatusC
 function downloadProgress(status: ModelStatus, { model, texts }: ModelStatusContext): DownloadProgress | undefined {
   if (status.kind !== 'pulling') return undefined;
   const { progress } = status;
-  const percent = progress ? pullPercent(progress) : undefined;
+  // One total across the layers when the download reported any; never lower than before.
+  const percent = status.tally?.percent ?? (progress ? pullPercent(progress) : undefined);
   const step = progress ? progress.status : texts.starting;
   return {
     percent,
@@ -74,7 +79,8 @@ export function modelStatusView(status: ModelStatus, context: ModelStatusContext
   return {
     checkLabel: status.kind === 'checking' ? texts.checking : texts.check,
     checkDisabled: isBusy(status) || model.trim() === '',
-    ...(status.kind === 'missing' && desktop && { downloadLabel: texts.download({ model: named.model }) }),
+    ...((status.kind === 'missing' || status.kind === 'stopped') && desktop && { downloadLabel: texts.download({ model: named.model }) }),
+    ...(status.kind === 'pulling' && { stoppable: true }),
     ...(line && { line }),
     ...(progress && { progress }),
   };

@@ -29,6 +29,11 @@ export interface ModelProvider {
    * or with an AbortError as soon as `options.signal` aborts.
    */
   generate(messages: readonly ChatMessage[], options?: GenerateOptions): Promise<string>;
+  /**
+   * The model's context length in tokens as its server states it, undefined
+   * when it does not say; absent for a provider without a context limit.
+   */
+  readonly contextLength?: (signal?: AbortSignal) => Promise<number | undefined>;
 }
 
 export { failureMessage } from '../common/failure';

@@ -5,6 +5,9 @@ import { App } from '../app/App';
 import './fonts.css';
 import './styles.css';
 
+// The start-up benchmark reads this mark (bench/startup.sh).
+performance.mark('script evaluated');
+
 // Built once: the mode it picks holds for the life of the page.
 const platform = createPlatform();
 

@@ -5,11 +5,16 @@ import { MemoryBackend } from '../document/testBackends';
 import type { ModelTransport } from '../model/transport';
 import type { Platform } from './platform';
 
+const absent = () => Promise.reject(new Error('No model server in this test.'));
+
 const absentModels: ModelTransport = {
   kind: 'http',
-  listModels: () => Promise.reject(new Error('No model server in this test.')),
-  pull: () => Promise.reject(new Error('No model server in this test.')),
-  chat: () => Promise.reject(new Error('No model server in this test.')),
+  listModels: absent,
+  pull: absent,
+  chat: absent,
+  version: absent,
+  show: absent,
+  running: absent,
 };
 
 export interface OfferedDownload {

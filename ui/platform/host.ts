@@ -1,5 +1,5 @@
-// The page's side of the native command bridge: one typed table of the six
-// host commands and the one host event. In browser mode there is no host; the
+// The page's side of the native command bridge: one typed table of the host
+// commands and the one host event. In browser mode there is no host; the
 // platform object is built once, with or without a bridge, for the page's life.
 
 import type { InstalledModel, PullProgress } from '../model/transport';
@@ -18,20 +18,39 @@ export interface ChatOptions {
   readonly json_schema?: unknown;
 }
 
+/** What a model request answers once the page has stopped it. */
+export interface StoppedAnswer {
+  readonly stopped: true;
+}
+
+/** Every model command names its request, so that `ollama_cancel` can stop it. */
+interface ModelRequest {
+  readonly request_id: string;
+}
+
 export interface HostCommands {
   load_data: { args: Record<string, never>; result: string | null };
   save_data: { args: { json: string }; result: null };
   clear_data: { args: Record<string, never>; result: null };
-  ollama_models: { args: { endpoint: string }; result: InstalledModel[] };
-  ollama_pull: { args: { endpoint: string; model: string }; result: null };
+  ollama_models: { args: ModelRequest & { endpoint: string }; result: InstalledModel[] | StoppedAnswer };
+  ollama_pull: { args: ModelRequest & { endpoint: string; model: string }; result: null | StoppedAnswer };
   ollama_chat: {
-    args: { endpoint: string; model: string; messages: readonly ChatMessage[]; options?: ChatOptions | null };
-    result: string;
+    args: ModelRequest & { endpoint: string; model: string; messages: readonly ChatMessage[]; options?: ChatOptions | null };
+    result: string | StoppedAnswer;
   };
+  /** What the server says about itself, as it answered: any JSON value. */
+  ollama_version: { args: ModelRequest & { endpoint: string }; result: unknown };
+  ollama_show: { args: ModelRequest & { endpoint: string; model: string }; result: unknown };
+  ollama_ps: { args: ModelRequest & { endpoint: string }; result: unknown };
+  /** True when a running request of this window was told to stop; false when none with that id runs. */
+  ollama_cancel: { args: ModelRequest; result: boolean };
 }
 
+/** A download's progress, naming the request it belongs to. */
+export type HostPullProgress = PullProgress & { readonly request_id?: string };
+
 export interface HostEvents {
-  'ollama-pull-progress': PullProgress;
+  'ollama-pull-progress': HostPullProgress;
 }
 
 export type CommandName = keyof HostCommands;
@@ -92,7 +111,7 @@ export function bridgeTo(host: DesktopHost): Bridge {
   return {
     async invoke(command, args) {
       try {
-        return (await host.invoke(command, args)) as never;
+        return await host.invoke(command, args);
       } catch (error) {
         throw new HostCommandError(error instanceof Error ? error.message : String(error));
       }

@@ -42,22 +42,56 @@ function limitedSignal(timeLimitMs: number, caller: AbortSignal | undefined): Ab
   return controller.signal;
 }
 
+class AnswerTooLarge extends Error {
+  constructor(limit: number) {
+    super(`Ollama request failed: the answer is larger than ${String(limit >> 20)} MiB.`);
+  }
+}
+
+/** The body as text, refusing one beyond `limit` bytes before holding it all. */
+async function readText(response: Response, limit: number | undefined): Promise<string> {
+  if (limit === undefined || response.body === null) return response.text();
+  const reader = response.body.getReader();
+  const chunks: Uint8Array[] = [];
+  let size = 0;
+  for (;;) {
+    const { done, value } = await reader.read();
+    if (done) break;
+    size += value.byteLength;
+    if (size > limit) {
+      await reader.cancel();
+      throw new AnswerTooLarge(limit);
+    }
+    chunks.push(value);
+  }
+  const whole = new Uint8Array(size);
+  let at = 0;
+  for (const chunk of chunks) {
+    whole.set(chunk, at);
+    at += chunk.byteLength;
+  }
+  return new TextDecoder().decode(whole);
+}
+
 /**
- * Sends a request and reads its whole body; network failures get the
- * browser-mode text. Aborting the caller's signal cancels the request.
+ * Sends a request and reads its whole body (at most `sizeLimit` bytes when
+ * given); network failures get the browser-mode text. Aborting the caller's
+ * signal cancels the request, and the server sees the connection close.
  */
 async function send(
   url: string,
   init: RequestInit,
   timeLimitMs: number,
   caller?: AbortSignal,
+  sizeLimit?: number,
 ): Promise<{ response: Response; body: string }> {
   if (caller?.aborted) throw abortError();
   try {
     const response = await fetch(url, { ...init, signal: limitedSignal(timeLimitMs, caller) });
-    return { response, body: await response.text() };
+    return { response, body: await readText(response, sizeLimit) };
   } catch (error) {
     if (caller?.aborted) throw abortError();
+    if (error instanceof AnswerTooLarge) throw error;
     throw new Error(isTimeout(error) ? 'Ollama did not answer in time.' : UNREACHABLE_MESSAGE, { cause: error });
   }
 }
@@ -78,12 +112,29 @@ function installedModel(entry: unknown): InstalledModel {
   };
 }
 
-export async function listModelsOverHttp(endpoint: string): Promise<InstalledModel[]> {
+export async function listModelsOverHttp(endpoint: string, signal?: AbortSignal): Promise<InstalledModel[]> {
   const origin = checkLocalEndpoint(endpoint);
-  const { response, body } = await send(`${origin}/api/tags`, { method: 'GET' }, LIST_TIME_LIMIT_MS);
+  const { response, body } = await send(`${origin}/api/tags`, { method: 'GET' }, LIST_TIME_LIMIT_MS, signal);
   if (!response.ok) throw new Error(`Ollama error ${response.status}`);
   return asArray(asObject(parseAnswer(body)).models).map(installedModel);
 }
+
+// What the server says about itself is small; a larger answer reads as unknown.
+const ABOUT_SIZE_LIMIT = 2 << 20;
+
+/** An answer about the server itself, as it came, within the list limits. */
+async function aboutOverHttp(endpoint: string, path: string, init: RequestInit, signal?: AbortSignal): Promise<unknown> {
+  const origin = checkLocalEndpoint(endpoint);
+  const { response, body } = await send(`${origin}${path}`, init, LIST_TIME_LIMIT_MS, signal, ABOUT_SIZE_LIMIT);
+  if (!response.ok) throw new Error(`Ollama error ${response.status}`);
+  return parseAnswer(body);
+}
+
+const jsonPost = (body: object): RequestInit => ({
+  method: 'POST',
+  headers: { 'Content-Type': 'application/json' },
+  body: JSON.stringify(body),
+});
 
 /** The body of a non-streamed chat request, in the server's option names. */
 export function httpChatBody(model: string, messages: readonly ChatMessage[], options: GenerateOptions): object {
@@ -110,11 +161,7 @@ export async function chatOverHttp(
   const origin = checkLocalEndpoint(endpoint);
   const { response, body } = await send(
     `${origin}/api/chat`,
-    {
-      method: 'POST',
-      headers: { 'Content-Type': 'application/json' },
-      body: JSON.stringify(httpChatBody(model, messages, options)),
-    },
+    jsonPost(httpChatBody(model, messages, options)),
     CHAT_TIME_LIMIT_MS,
     options.signal,
   );
@@ -129,4 +176,7 @@ export const httpTransport: ModelTransport = {
   listModels: listModelsOverHttp,
   pull: (_endpoint, model) => Promise.reject(new Error(browserPullMessage(model))),
   chat: chatOverHttp,
+  version: (endpoint, signal) => aboutOverHttp(endpoint, '/api/version', { method: 'GET' }, signal),
+  show: (endpoint, model, signal) => aboutOverHttp(endpoint, '/api/show', jsonPost({ model }), signal),
+  running: (endpoint, signal) => aboutOverHttp(endpoint, '/api/ps', { method: 'GET' }, signal),
 };

@@ -30,12 +30,13 @@ class FakeHost implements DesktopHost {
     return () => this.listeners.delete(handler);
   }
 
-  emit(payload: PullProgress): void {
+  emit(payload: PullProgress & { request_id?: unknown }): void {
     for (const listener of this.listeners) listener({ event: 'ollama-pull-progress', payload });
   }
 }
 
 const ENDPOINT = 'http://127.0.0.1:11434';
+const REQUEST_ID: unknown = expect.stringMatching(/^[0-9a-f-]{36}$/);
 const MESSAGES = [
   { role: 'system', content: 'be gentle' },
   { role: 'user', content: 'my note' },
@@ -65,7 +66,7 @@ describe('OllamaProvider inside the desktop host', () => {
     expect(host.calls).toEqual([
       {
         command: 'ollama_chat',
-        args: { endpoint: ENDPOINT, model: 'ministral-3:8b', messages: MESSAGES, options: expected },
+        args: { endpoint: ENDPOINT, model: 'ministral-3:8b', messages: MESSAGES, options: expected, request_id: REQUEST_ID },
       },
     ]);
   });
@@ -76,7 +77,7 @@ describe('OllamaProvider inside the desktop host', () => {
     const provider = viaHost(host, 'x');
     expect(await provider.listModels()).toEqual(models);
     expect(await provider.isAvailable()).toBe(true);
-    expect(host.calls[0]).toEqual({ command: 'ollama_models', args: { endpoint: ENDPOINT } });
+    expect(host.calls[0]).toEqual({ command: 'ollama_models', args: { endpoint: ENDPOINT, request_id: REQUEST_ID } });
   });
 
   it('passes host failures on with their text and is then unavailable', async () => {
@@ -100,18 +101,20 @@ describe('OllamaProvider inside the desktop host', () => {
     const progress: PullProgress[] = [];
     const step = (status: string, completed: number | null): PullProgress => ({ model: 'm:1b', status, completed, total: 100 });
     const host: FakeHost = new FakeHost({
-      ollama_pull: () => {
-        host.emit(step('pulling manifest', null));
-        host.emit(step('downloading', 40));
+      ollama_pull: ({ request_id }) => {
+        host.emit({ ...step('pulling manifest', null), request_id });
+        // Another download's progress is not this one's.
+        host.emit({ ...step('other', 90), request_id: 'someone-else' });
+        host.emit({ ...step('downloading', 40), digest: 'sha256:ab', request_id });
         return finish();
       },
     });
     const pulled = viaHost(host, 'm:1b').pull((record) => progress.push(record));
     if (outcome === 'fails') await expect(pulled).rejects.toThrow('Download failed: disk full');
     else await expect(pulled).resolves.toBeUndefined();
-    expect(progress).toEqual([step('pulling manifest', null), step('downloading', 40)]);
+    expect(progress).toEqual([step('pulling manifest', null), { ...step('downloading', 40), digest: 'sha256:ab' }]);
     expect(host.listeners.size).toBe(0);
-    expect(host.calls).toEqual([{ command: 'ollama_pull', args: { endpoint: ENDPOINT, model: 'm:1b' } }]);
+    expect(host.calls).toEqual([{ command: 'ollama_pull', args: { endpoint: ENDPOINT, model: 'm:1b', request_id: REQUEST_ID } }]);
   });
 });
 
@@ -213,6 +216,22 @@ describe('OllamaProvider reading server answers in browser mode', () => {
   });
 });
 
+describe('what the server says about itself, in browser mode', () => {
+  it('passes the answer on as it came, and refuses a failed or huge one', async () => {
+    const fetchMock = vi.fn((url: string) => {
+      if (url.endsWith('/api/version')) return Promise.resolve(new Response('{"version":"0.12.6"}'));
+      if (url.endsWith('/api/show')) return Promise.resolve(new Response('{"error":"model not found"}', { status: 404 }));
+      return Promise.resolve(new Response(`{"models":[],"pad":"${'x'.repeat(3 << 20)}"}`));
+    });
+    vi.stubGlobal('fetch', fetchMock);
+    expect(await httpTransport.version(ENDPOINT)).toEqual({ version: '0.12.6' });
+    await expect(httpTransport.show(ENDPOINT, 'absent')).rejects.toThrow('Ollama error 404');
+    await expect(httpTransport.running(ENDPOINT)).rejects.toThrow('Ollama request failed: the answer is larger than 2 MiB.');
+    const [, init] = fetchMock.mock.calls[1] as unknown as [string, RequestInit];
+    expect(JSON.parse(init.body as string)).toEqual({ model: 'absent' });
+  });
+});
+
 describe('selectProvider', () => {
   const settings = { ollamaEndpoint: ENDPOINT, ollamaModel: 'ministral-3:14b', language: 'ru' } as const;
 
@@ -230,6 +249,29 @@ describe('selectProvider', () => {
 
 describe('cancelling a request', () => {
   const ABORTED: unknown = expect.objectContaining({ name: 'AbortError' });
+
+  it('tells the host to stop the request by its id, and reads the host\'s stopped answer as a stop', async () => {
+    let stopIt: (answer: unknown) => void = () => undefined;
+    const host = new FakeHost({
+      ollama_chat: () => new Promise((resolve) => { stopIt = resolve; }),
+      ollama_cancel: () => true,
+      ollama_show: () => ({ stopped: true }),
+    });
+    const controller = new AbortController();
+    const reply = viaHost(host, 'x').generate(MESSAGES, { signal: controller.signal });
+    controller.abort();
+    await expect(reply).rejects.toEqual(ABORTED);
+    stopIt({ stopped: true });
+    const [chat, cancel] = host.calls;
+    expect(cancel).toEqual({ command: 'ollama_cancel', args: { request_id: (chat?.args as { request_id: string }).request_id } });
+
+    // Stopped on the host's side before the page asked (another window closing, say).
+    await expect(hostTransport(bridgeTo(host)).show(ENDPOINT, 'x')).rejects.toEqual(ABORTED);
+    // A request that ended without a stop is never cancelled.
+    const calls = host.calls.length;
+    await hostTransport(bridgeTo(new FakeHost({ ollama_models: () => [] }))).listModels(ENDPOINT, new AbortController().signal);
+    expect(host.calls).toHaveLength(calls);
+  });
 
   it('stops waiting for the host at once, drops the late answer and ends a download subscription', async () => {
     let answer: (text: string) => void = () => undefined;

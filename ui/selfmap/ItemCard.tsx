@@ -26,14 +26,6 @@ export interface ItemCardProps extends CardContext {
   readonly item: SelfMapItem;
 }
 
-/** A run of cards drawn again only when one of its items changes. */
-export const ItemBlockView = memo(function ItemBlockView({
-  items,
-  ...context
-}: CardContext & { readonly items: readonly SelfMapItem[] }) {
-  return items.map((item) => <ItemCard key={item.id} item={item} {...context} />);
-});
-
 /**
  * One editable hypothesis. Memoised: a keystroke in one card changes only that
  * item, so the other cards of a large map are not drawn again.

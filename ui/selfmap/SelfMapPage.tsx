@@ -1,41 +1,55 @@
-import { useCallback, useLayoutEffect, useRef, useState } from 'react';
+import { memo, useCallback, useImperativeHandle, useRef, useState, type ReactNode, type Ref } from 'react';
 import { SELF_MAP_CATEGORIES, type AppData, type DocumentUpdate, type SelfMapCategory, type SelfMapItem } from '../document/types';
 import { usePlatform } from '../platform/PlatformContext';
 import { Button, Card, TextArea } from '../shell/elements';
 import { PageHeader } from '../shell/PageHeader';
 import type { Navigate, Route } from '../shell/routes';
 import { useTexts } from '../shell/texts';
-import { ItemBlockView } from './ItemCard';
+import { useLatestCallback } from '../shell/useLatestCallback';
+import { VirtualList, type VirtualListHandle } from '../shell/VirtualList';
+import { ItemCard } from './ItemCard';
 import { countDuplicates, mergeDuplicates } from './selfMap';
 import { addSelfMapItem, deleteSelfMapItem, replaceSelfMapItems, updateSelfMapItem } from './updates';
-import { categoryCounts, deleteQuote, itemBlocks, visibleGroups, type CategoryFilter } from './view';
+import { categoryCounts, deleteQuote, keepUnchangedGroups, visibleGroups, type CategoryFilter, type ItemGroup } from './view';
+
+/** An item card's height before it is drawn (a card with a short text). */
+const CARD_HEIGHT = 236;
 
 export interface SelfMapPageProps {
   readonly data: AppData;
   readonly update: (change: DocumentUpdate) => void;
   readonly navigate: Navigate;
+  /** Reaches any item of the map, drawn or not. */
+  readonly ref?: Ref<VirtualListHandle>;
 }
 
 /** The editable map of hypotheses: add, filter, merge duplicates, edit and delete. */
-export function SelfMapPage({ data, update, navigate }: SelfMapPageProps) {
+export function SelfMapPage({ data, update, navigate, ref }: SelfMapPageProps) {
   const t = useTexts();
   const platform = usePlatform();
   const [filter, setFilter] = useState<CategoryFilter>('all');
   const items = data.selfMap.items;
   const duplicates = countDuplicates(items);
-  const groups = visibleGroups(items, filter);
-  // The blocks drawn last time, so unchanged ones are handed down as the same arrays.
-  const [drawnBlocks] = useState(() => new Map<string, readonly SelfMapItem[]>());
+  // The groups drawn last time, so the ones a change did not touch are handed down unchanged.
+  const [drawnGroups] = useState(() => new Map<SelfMapCategory, ItemGroup>());
+  const groups = keepUnchangedGroups(visibleGroups(items, filter), drawnGroups);
+  const lists = useRef(new Map<SelfMapCategory, VirtualListHandle>());
+  useImperativeHandle(
+    ref,
+    () => ({
+      revealItem(id, focus) {
+        const category = items.find((item) => item.id === id)?.category;
+        return category !== undefined && lists.current.get(category)?.revealItem(id, focus) === true;
+      },
+    }),
+    [items],
+  );
 
   // The cards get callbacks that stay the same between drawings, so a
   // keystroke draws only the card it changed.
-  const latestNavigate = useRef(navigate);
-  useLayoutEffect(() => {
-    latestNavigate.current = navigate;
+  const onOpenSource = useLatestCallback((route: Route) => {
+    navigate(route);
   });
-  const onOpenSource = useCallback((route: Route) => {
-    latestNavigate.current(route);
-  }, []);
   const onEdit = useCallback(
     (itemId: string, patch: { text: string } | { category: SelfMapCategory }) => {
       update((current) => updateSelfMapItem(current, itemId, patch, new Date()));
@@ -51,6 +65,21 @@ export function SelfMapPage({ data, update, navigate }: SelfMapPageProps) {
       })();
     },
     [platform, t, update],
+  );
+  const { sessions, dialogs, dialogReports } = data;
+  const renderCard = useCallback(
+    (item: SelfMapItem) => (
+      <ItemCard
+        item={item}
+        sessions={sessions}
+        dialogs={dialogs}
+        dialogReports={dialogReports}
+        onEdit={onEdit}
+        onDelete={onDelete}
+        onOpenSource={onOpenSource}
+      />
+    ),
+    [sessions, dialogs, dialogReports, onEdit, onDelete, onOpenSource],
   );
   const merge = async () => {
     if (await platform.confirm(t.selfMap.mergeConfirm({ count: duplicates }))) {
@@ -93,28 +122,53 @@ export function SelfMapPage({ data, update, navigate }: SelfMapPageProps) {
         </Card>
       ) : (
         groups.map((group) => (
-          <section key={group.category} className="stack compact item-group" aria-labelledby={`group-${group.category}`}>
-            <h3 id={`group-${group.category}`} className="group-heading">
-              {t.categories[group.category]}
-            </h3>
-            {itemBlocks(group, drawnBlocks).map((block) => (
-              <ItemBlockView
-                key={block.key}
-                items={block.items}
-                sessions={data.sessions}
-                dialogs={data.dialogs}
-                dialogReports={data.dialogReports}
-                onEdit={onEdit}
-                onDelete={onDelete}
-                onOpenSource={onOpenSource}
-              />
-            ))}
-          </section>
+          <GroupSection
+            key={group.category}
+            group={group}
+            title={t.categories[group.category]}
+            renderCard={renderCard}
+            listRef={(handle: VirtualListHandle | null) => {
+              if (handle === null) lists.current.delete(group.category);
+              else lists.current.set(group.category, handle);
+            }}
+          />
         ))
       )}
     </div>
   );
 }
+
+const itemId = (item: SelfMapItem) => item.id;
+
+interface GroupSectionProps {
+  readonly group: ItemGroup;
+  readonly title: string;
+  readonly renderCard: (item: SelfMapItem) => ReactNode;
+  readonly listRef: (handle: VirtualListHandle | null) => void;
+}
+
+/** One category's heading and cards; drawn again only when its own items change. */
+const GroupSection = memo(
+  function GroupSection({ group, title, renderCard, listRef }: GroupSectionProps) {
+    return (
+      <section className="stack compact item-group" aria-labelledby={`group-${group.category}`}>
+        <h3 id={`group-${group.category}`} className="group-heading">
+          {title}
+        </h3>
+        <VirtualList
+          ref={listRef}
+          items={group.items}
+          itemKey={itemId}
+          renderItem={renderCard}
+          estimateSize={CARD_HEIGHT}
+          className="stack compact item-list"
+        />
+      </section>
+    );
+  },
+  // The list's handle goes to the same place whichever function carries it.
+  (before, after) => before.group === after.group && before.title === after.title && before.renderCard === after.renderCard,
+);
 
 function FilterButton({ active, onClick, children }: { active: boolean; onClick: () => void; children: string }) {
   return (

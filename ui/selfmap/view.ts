@@ -74,35 +74,20 @@ export function deleteQuote(text: string): string {
   return text.length > DELETE_QUOTE_LIMIT ? `${text.slice(0, DELETE_QUOTE_LIMIT)}…` : text;
 }
 
-/** Cards drawn together; a keystroke draws again only the block holding its card. */
-export const BLOCK_SIZE = 40;
-
-export interface ItemBlock {
-  readonly key: string;
-  readonly items: readonly SelfMapItem[];
-}
-
 function sameItems(left: readonly SelfMapItem[], right: readonly SelfMapItem[]): boolean {
   return left.length === right.length && left.every((item, index) => item === right[index]);
 }
 
 /**
- * A group's items in blocks. A block whose items are the very objects of the
- * block drawn before is handed back as that same array (from `previous`, which
- * this updates), so a memoised block skips drawing.
+ * The groups, each handed back as the very group drawn before (from
+ * `previous`, which this updates) when it holds the very same items, so the
+ * groups a keystroke did not touch skip drawing.
  */
-export function itemBlocks(
-  group: ItemGroup,
-  previous: Map<string, readonly SelfMapItem[]>,
-): ItemBlock[] {
-  const blocks: ItemBlock[] = [];
-  for (let start = 0; start < group.items.length; start += BLOCK_SIZE) {
-    const key = `${group.category}:${String(start / BLOCK_SIZE)}`;
-    const items = group.items.slice(start, start + BLOCK_SIZE);
-    const before = previous.get(key);
-    const reused = before !== undefined && sameItems(before, items) ? before : items;
-    previous.set(key, reused);
-    blocks.push({ key, items: reused });
-  }
-  return blocks;
+export function keepUnchangedGroups(groups: readonly ItemGroup[], previous: Map<SelfMapCategory, ItemGroup>): ItemGroup[] {
+  return groups.map((group) => {
+    const before = previous.get(group.category);
+    const kept = before !== undefined && sameItems(before.items, group.items) ? before : group;
+    previous.set(group.category, kept);
+    return kept;
+  });
 }

@@ -25,7 +25,7 @@ export const NoteCard = memo(function NoteCard({ entry, items, update }: NoteCar
     if (await platform.confirm(t.sessions.deleteConfirm)) update((current) => deleteSessionEntry(current, entry.id));
   };
   return (
-    <Card className="note-card" aria-label={createdAt}>
+    <Card className="note-card" aria-label={createdAt} data-entry={entry.id}>
       <div className="stack compact">
         <p className="muted">{createdAt}</p>
         <p className="preserve-lines note-content">{entry.content}</p>

@@ -15,7 +15,8 @@ export function RouteSummaryCard({ data }: { data: AppData }) {
   const t = useTexts();
   const platform = usePlatform();
   const tasks = useTasks();
-  const writing = useTask(ROUTE_SUMMARY_TASK)?.status === 'running';
+  const taskStatus = useTask(ROUTE_SUMMARY_TASK)?.status;
+  const writing = taskStatus === 'running';
   const summary = data.routeSummary;
 
   const write = () => {
@@ -49,7 +50,18 @@ export function RouteSummaryCard({ data }: { data: AppData }) {
           <Button variant={summary === undefined ? 'primary' : 'secondary'} disabled={writing} onClick={write}>
             {writing ? t.sessions.summaryWriting : summary === undefined ? t.sessions.summaryWrite : t.sessions.summaryRewrite}
           </Button>
+          {writing && (
+            <Button variant="ghost" onClick={() => { tasks.abort(ROUTE_SUMMARY_TASK); }}>
+              {t.common.stop}
+            </Button>
+          )}
         </div>
+        {/* Stopped: the summary stays as it was; no offline text takes its place. */}
+        {taskStatus === 'aborted' && (
+          <p className="muted stopped-line" role="status">
+            {t.common.stopped}
+          </p>
+        )}
       </div>
     </Card>
   );

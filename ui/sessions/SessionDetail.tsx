@@ -1,4 +1,4 @@
-import { useState } from 'react';
+import { useCallback, useMemo, useState, type Ref } from 'react';
 import { isAbortError } from '../common/abort';
 import type { AppData, DocumentUpdate, SessionDefinition, SessionEntry } from '../document/types';
 import { formatDate } from '../i18n/dates';
@@ -7,6 +7,7 @@ import { usePlatform } from '../platform/PlatformContext';
 import { Button, Card, TextArea } from '../shell/elements';
 import { useTexts } from '../shell/texts';
 import { useTask, useTasks } from '../tasks/TasksContext';
+import { VirtualList, type VirtualListHandle } from '../shell/VirtualList';
 import { NoteCard } from './NoteCard';
 import { reflectOnNote } from './reflection';
 import { isDone, nextSession, notesOf } from './route';
@@ -19,7 +20,14 @@ export interface SessionDetailProps {
   readonly session: SessionDefinition;
   readonly sessions: readonly SessionDefinition[];
   readonly onSelect: (sessionId: string) => void;
+  /** Reaches any note of the session, drawn or not. */
+  readonly notesRef?: Ref<VirtualListHandle> | undefined;
 }
+
+/** A note card's height before it is drawn (a short note with its reflection and a suggestion). */
+const NOTE_HEIGHT = 380;
+
+const entryId = (entry: SessionEntry) => entry.id;
 
 /** The task that reflects on a note of this session; it outlives the page. */
 export function reflectionTaskKey(sessionId: string): string {
@@ -27,16 +35,20 @@ export function reflectionTaskKey(sessionId: string): string {
 }
 
 /** The selected session: its card with writing, reflection and completion, then its notes. */
-export function SessionDetail({ data, update, session, sessions, onSelect }: SessionDetailProps) {
+export function SessionDetail({ data, update, session, sessions, onSelect, notesRef }: SessionDetailProps) {
   const t = useTexts();
   const platform = usePlatform();
   const tasks = useTasks();
   const taskKey = reflectionTaskKey(session.id);
-  const reflecting = useTask(taskKey)?.status === 'running';
+  const taskStatus = useTask(taskKey)?.status;
+  const reflecting = taskStatus === 'running';
   const [text, setText] = useState('');
   const [error, setError] = useState<string | undefined>();
   const writing = text.trim();
-  const notes = notesOf(data.sessionEntries, session.id);
+  // Typing changes only the typed text: the notes, and the cards drawn for them, stay as they are.
+  const notes = useMemo(() => notesOf(data.sessionEntries, session.id), [data.sessionEntries, session.id]);
+  const items = data.selfMap.items;
+  const renderNote = useCallback((entry: SessionEntry) => <NoteCard entry={entry} items={items} update={update} />, [items, update]);
   const textAreaId = `session-writing-${session.id}`;
 
   const saveNote = () => {
@@ -103,18 +115,27 @@ export function SessionDetail({ data, update, session, sessions, onSelect }: Ses
                   ? t.sessions.reflect
                   : t.sessions.reflectMock}
             </Button>
+            {reflecting && (
+              <Button variant="ghost" onClick={() => { tasks.abort(taskKey); }}>
+                {t.common.stop}
+              </Button>
+            )}
           </div>
           {error !== undefined && (
             <p className="error" role="alert">
               {error}
             </p>
           )}
+          {/* A stopped reflection leaves the note as it was, with nothing in its place. */}
+          {taskStatus === 'aborted' && (
+            <p className="muted stopped-line" role="status">
+              {t.common.stopped}
+            </p>
+          )}
           <CompletionBlock data={data} update={update} session={session} sessions={sessions} notes={notes} onSelect={onSelect} />
         </div>
       </Card>
-      {notes.map((entry) => (
-        <NoteCard key={entry.id} entry={entry} items={data.selfMap.items} update={update} />
-      ))}
+      <VirtualList ref={notesRef} items={notes} itemKey={entryId} renderItem={renderNote} estimateSize={NOTE_HEIGHT} className="stack note-list" />
     </>
   );
 }

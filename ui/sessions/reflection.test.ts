@@ -4,7 +4,11 @@ import { defaultSettings } from '../document/defaults';
 import type { Settings } from '../document/types';
 import { en } from '../i18n/en';
 import { de } from '../i18n/de';
+import { textsFor } from '../i18n/languages';
+import { neededTokens } from '../model/contextGuard';
 import { MockProvider } from '../model/mockProvider';
+import { OllamaProvider } from '../model/ollamaProvider';
+import { chatTransport } from '../model/testing/chatTransport';
 import { HostCommandError } from '../platform/host';
 import { REFLECTION_SCHEMA } from '../model/schemas';
 import { ScriptedProvider } from '../model/testing/scriptedProvider';
@@ -108,6 +112,25 @@ describe('reflectOnNote', () => {
     });
     const result = await reflectOnNote(request, { ...ollama, language: 'de' }, provider);
     expect(result.reflection.endsWith(`\n\n${de.engine.offlineReflection({ error: 'x' })}`)).toBe(true);
+  });
+
+  it.each(['en', 'ru', 'de'] as const)('reflects on the beginning of a note longer than the model can read, and says so (%s)', async (language) => {
+    const sent: string[] = [];
+    const transport = {
+      ...chatTransport((_endpoint, _model, messages, options) => {
+        sent.push(messages[1]?.content ?? '');
+        expect(neededTokens(messages, options)).toBeLessThanOrEqual(options.contextTokens ?? 0);
+        return Promise.resolve('{"reflection":"Mirror","selfMapItems":[]}');
+      }),
+      show: () => Promise.resolve({ model_info: { 'general.architecture': 'llama', 'llama.context_length': 131072 } }),
+    };
+    const writing = 'I keep writing about the same evening. '.repeat(27_000).slice(0, 1 << 20);
+    const result = await reflectOnNote({ session: fears, writing }, { ...ollama, language }, new OllamaProvider(transport, 'e', 'm'));
+    const kept = /User writing:\n([\s\S]*)\n\nReturn:/.exec(sent[0] ?? '')?.[1] ?? '';
+    expect(writing.startsWith(kept)).toBe(true);
+    expect(kept.length).toBeGreaterThan(50_000);
+    expect(result.reflection).toBe(`Mirror\n\n${textsFor(language).engine.reflectedBeginning({ count: kept.length })}`);
+    expect(en.engine.reflectedBeginning({ count: 12_000 })).toBe('Only the first 12,000 characters of this note were reflected on.');
   });
 
   it('hands a failure of the placeholder, and an aborted request, to the caller', async () => {

@@ -4,6 +4,7 @@
 import type { SelfMapSuggestion, SessionDefinition, Settings } from '../document/types';
 import { textsFor } from '../i18n/languages';
 import { clipText, extractJsonObject, parseSuggestedItems } from '../model/answers';
+import { fitTextToContext } from '../model/contextGuard';
 import { MockProvider } from '../model/mockProvider';
 import { sessionCategory } from '../model/prompts';
 import type { ModelProvider } from '../model/provider';
@@ -80,21 +81,29 @@ export async function reflectOnNote(
   options: ReflectOptions = {},
 ): Promise<ReflectionResult> {
   const { session, writing } = request;
-  const messages = buildSessionPrompt(session, writing, settings.language);
+  const build = (text: string) => buildSessionPrompt(session, text, settings.language);
   const fallback = fallbackSuggestion(session.id, writing);
+  const generateOptions = {
+    temperature: 0.35,
+    maxTokens: 1000,
+    contextTokens: 8192,
+    ...(provider.id === 'ollama' && { jsonSchema: REFLECTION_SCHEMA }),
+    ...(options.signal !== undefined && { signal: options.signal }),
+  };
   try {
-    const answer = await provider.generate(messages, {
-      temperature: 0.35,
-      maxTokens: 1000,
-      contextTokens: 8192,
-      ...(provider.id === 'ollama' && { jsonSchema: REFLECTION_SCHEMA }),
-      ...(options.signal !== undefined && { signal: options.signal }),
-    });
-    return parseReflectionAnswer(answer, session.id, writing);
+    // A note longer than the model's context is reflected on from its beginning, and says so.
+    const { messages, kept } = await fitTextToContext(provider, writing, build, generateOptions);
+    const answer = await provider.generate(messages, generateOptions);
+    const result = parseReflectionAnswer(answer, session.id, writing);
+    if (kept >= writing.length) return result;
+    // The prompt trims the writing, so a cut before a blank counts without it.
+    const count = writing.slice(0, kept).trimEnd().length;
+    const notice = textsFor(settings.language).engine.reflectedBeginning({ count });
+    return { ...result, reflection: `${result.reflection}\n\n${notice}`.trim() };
   } catch (failure) {
     if (provider.id === 'mock' || options.signal?.aborted === true) throw failure;
     const reason = offlineReason(failure);
-    const placeholder = await new MockProvider(settings.language).generate(messages);
+    const placeholder = await new MockProvider(settings.language).generate(build(writing));
     const notice = textsFor(settings.language).engine.offlineReflection({ error: reason });
     return { reflection: `${placeholder}\n\n${notice}`, suggestions: fallback };
   }

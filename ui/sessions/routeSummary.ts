@@ -4,7 +4,7 @@
 
 import type { AppData, RouteSummary, Settings } from '../document/types';
 import type { Language, TextTable } from '../i18n/languages';
-import { BASE_SYSTEM_PROMPT, languageInstruction } from '../model/prompts';
+import { BASE_SYSTEM_PROMPT, blockMarkerPattern, framedText, languageInstruction } from '../model/prompts';
 import type { ChatMessage, ModelProvider } from '../model/provider';
 import { localizeSessions } from './localizedSession';
 
@@ -82,6 +82,13 @@ export function routeSummaryInputs(data: AppData, texts: TextTable): RouteSummar
   };
 }
 
+const BLOCK_MARKERS = blockMarkerPattern(['notes', 'self-map']);
+
+/** The user's text as it may stand in the prompt: inside its block, on lines of its own entry. */
+function framed(text: string): string {
+  return framedText(text, BLOCK_MARKERS);
+}
+
 export function buildRouteSummaryPrompt(
   sessionNotes: readonly SessionNotes[],
   selfMapLines: readonly SelfMapLine[],
@@ -89,12 +96,12 @@ export function buildRouteSummaryPrompt(
 ): [ChatMessage, ChatMessage] {
   const notesBlock = sessionNotes
     .map(({ title, notes }) => {
-      const body = notes.length > 0 ? notes.map((note) => `- ${note}`).join('\n') : '(no notes)';
-      return `## ${title}\n${body}`;
+      const body = notes.length > 0 ? notes.map((note) => `- ${framed(note)}`).join('\n') : '(no notes)';
+      return `## ${framed(title)}\n${body}`;
     })
     .join('\n\n');
   const selfMapBlock =
-    selfMapLines.length > 0 ? selfMapLines.map(({ label, text }) => `- ${label}: ${text}`).join('\n') : '(empty)';
+    selfMapLines.length > 0 ? selfMapLines.map(({ label, text }) => `- ${label}: ${framed(text)}`).join('\n') : '(empty)';
   const system = [
     BASE_SYSTEM_PROMPT,
     languageInstruction(language),

@@ -12,20 +12,28 @@ import { TasksProvider } from '../tasks/TasksContext';
 import { TaskStore } from '../tasks/taskStore';
 import { ModelStatusBlock } from './ModelStatusBlock';
 const ENDPOINT = 'http://127.0.0.1:11434';
+const en = textsFor('en');
 
 interface Deferred {
   resolve: (value: unknown) => void;
   reject: (reason: Error) => void;
 }
 
-/** A desktop host whose pull stays open until the test finishes it. */
+/** A desktop host whose pull stays open until the test finishes (or stops) it. */
 function fakeHost(installed: string[]) {
   const listeners = new Set<(event: { event: string; payload: unknown }) => void>();
-  const pulls: Deferred[] = [];
+  const pulls: (Deferred & { id: string })[] = [];
+  const cancelled: string[] = [];
   const host: DesktopHost = {
-    invoke(command) {
+    invoke(command, args) {
+      const { request_id: id } = args as { request_id: string };
       if (command === 'ollama_models') return Promise.resolve(installed.map((name) => ({ name, size: 1 })));
-      if (command === 'ollama_pull') return new Promise((resolve, reject) => pulls.push({ resolve, reject }));
+      if (command === 'ollama_pull') return new Promise((resolve, reject) => pulls.push({ resolve, reject, id }));
+      if (command === 'ollama_cancel') {
+        cancelled.push(id);
+        pulls.find((pull) => pull.id === id)?.resolve({ stopped: true });
+        return Promise.resolve(true);
+      }
       return Promise.reject(new Error(`unexpected ${command}`));
     },
     listen(_event, handler) {
@@ -33,10 +41,11 @@ function fakeHost(installed: string[]) {
       return () => listeners.delete(handler);
     },
   };
+  // Progress of the latest download, as the host sends it: with its request id.
   const emit = (payload: PullProgress) => {
-    for (const listener of listeners) listener({ event: 'ollama-pull-progress', payload });
+    for (const listener of listeners) listener({ event: 'ollama-pull-progress', payload: { ...payload, request_id: pulls.at(-1)?.id } });
   };
-  return { host, listeners, pulls, emit };
+  return { host, listeners, pulls, cancelled, emit };
 }
 
 function blockTree(model: string, platform: Platform, store: TaskStore, texts: TextTable = textsFor('en')) {
@@ -139,6 +148,45 @@ describe('ModelStatusBlock in the desktop host', () => {
     renderBlock('tiny:1b', platform, store);
     expect(screen.getByText('✓ Ollama is running and tiny:1b is installed.')).toBeTruthy();
     expect(pulls).toHaveLength(1);
+  });
+
+  it('stops a download, says starting it again resumes, and never shows less than before across layers', async () => {
+    const { host, listeners, pulls, cancelled, emit } = fakeHost([]);
+    renderBlock('tiny:1b', desktopPlatform(host));
+    fireEvent.click(checkButton());
+    fireEvent.click(await screen.findByRole('button', { name: 'Download tiny:1b' }));
+    const shown = () => screen.getByRole('progressbar').getAttribute('value');
+    const layer = (digest: string, completed: number, total: number) => {
+      act(() => { emit({ model: 'tiny:1b', status: `pulling ${digest}`, completed, total, digest }); });
+    };
+    layer('a', 500, 1000);
+    expect(shown()).toBe('50');
+    // A second, larger layer appears: one total, held where it was.
+    layer('b', 0, 3000);
+    expect(shown()).toBe('50');
+    layer('b', 1500, 3000);
+    expect(shown()).toBe('50');
+    layer('b', 2500, 3000);
+    expect(shown()).toBe('75');
+
+    fireEvent.click(screen.getByRole('button', { name: 'Stop' }));
+    expect(cancelled).toEqual([pulls[0]?.id]);
+    expect(await screen.findByText(en.modelStatus.stopped)).toBeTruthy();
+    expect(screen.queryByRole('progressbar')).toBeNull();
+    expect(listeners.size).toBe(0);
+
+    // Started again, the server resumes: the bar goes on from 75%.
+    fireEvent.click(screen.getByRole('button', { name: 'Download tiny:1b' }));
+    expect(pulls).toHaveLength(2);
+    expect(pulls[1]?.id).not.toBe(pulls[0]?.id);
+    expect(shown()).toBe('75');
+    layer('a', 1000, 1000);
+    expect(shown()).toBe('88');
+    await act(async () => {
+      pulls[1]?.resolve(null);
+      await Promise.resolve();
+    });
+    expect(await screen.findByText('✓ Ollama is running and tiny:1b is installed.')).toBeTruthy();
   });
 
   it('speaks the current language', async () => {

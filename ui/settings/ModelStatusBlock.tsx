@@ -27,6 +27,8 @@ export function modelDownloadKey(model: string): string {
 function downloadStatus(task: TaskState<ModelStatus, ModelStatus> | undefined): ModelStatus | undefined {
   if (task?.status === 'running') return task.progress;
   if (task?.status === 'done') return task.result;
+  // Stopped by the user: how far it had come, for the download started again.
+  if (task?.status === 'aborted') return nextModelStatus(task.progress ?? { kind: 'pulling' }, { type: 'pullStopped' });
   return undefined;
 }
 
@@ -36,7 +38,8 @@ export function ModelStatusBlock({ endpoint, model }: ModelStatusBlockProps) {
   const downloadKey = modelDownloadKey(model);
   const [checked, dispatch] = useReducer(nextModelStatus, IDLE_STATUS);
   const status = downloadStatus(useTask<ModelStatus, ModelStatus>(downloadKey)) ?? checked;
-  const view = modelStatusView(status, { model, desktop: platform.mode === 'desktop', texts: useTexts().modelStatus });
+  const texts = useTexts();
+  const view = modelStatusView(status, { model, desktop: platform.mode === 'desktop', texts: texts.modelStatus });
 
   // Whatever `provider` is set to, the status asks the local server about the entered model.
   const provider = () => new OllamaProvider(platform.models, endpoint, model);
@@ -63,6 +66,11 @@ export function ModelStatusBlock({ endpoint, model }: ModelStatusBlockProps) {
           {view.checkLabel}
         </Button>
         {view.downloadLabel !== undefined && <Button onClick={download}>{view.downloadLabel}</Button>}
+        {view.stoppable === true && (
+          <Button variant="ghost" onClick={() => { tasks.abort(downloadKey); }}>
+            {texts.common.stop}
+          </Button>
+        )}
       </div>
       <div role="status" aria-live="polite">
         {view.line && <p className={view.line.tone === 'plain' ? undefined : view.line.tone}>{view.line.text}</p>}

@@ -11,6 +11,7 @@ import { useTexts } from '../shell/texts';
 import { DangerCard } from './DangerCard';
 import { DialogDefaultsCard } from './DialogDefaultsCard';
 import { LanguageCard } from './LanguageCard';
+import { ModelHealthCard } from './ModelHealthCard';
 import { PromiseCard } from './PromiseCard';
 import { ProviderCard } from './ProviderCard';
 import { resetAllData } from './reset';
@@ -47,6 +48,7 @@ export function SettingsPage({ data, update }: Pick<PageProps, 'data' | 'update'
       />
       <PromiseCard />
       <ProviderCard settings={settings} desktop={desktop} change={change} />
+      <ModelHealthCard endpoint={settings.ollamaEndpoint} model={settings.ollamaModel} />
       <DialogDefaultsCard settings={settings} change={change} />
       <DangerCard reset={reset} />
     </div>

@@ -4,12 +4,18 @@ import { useTexts } from './texts';
 // system language, which the shell provides around them. Each is the page's
 // main landmark; the status or alert is the block inside it.
 
+/**
+ * The brand's tile and name, as the page's first paint already shows them
+ * (index.html), and the words, which fade in only when opening takes a while.
+ */
 export function LoadingScreen() {
   const t = useTexts();
   return (
     <main className="start-page">
-      <div className="start-screen" role="status">
-        <p>{t.app.loading}</p>
+      <div className="start-screen start-loading">
+        <span className="brand-mark start-mark" aria-hidden="true" data-initial="N" />
+        <h1>Nivra</h1>
+        <p role="status">{t.app.loading}</p>
       </div>
     </main>
   );

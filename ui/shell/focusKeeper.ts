@@ -4,7 +4,8 @@
 // nearest control after the place where the control was, or before it, or to
 // the page's heading.
 
-const FOCUSABLE = 'button:not([disabled]), input:not([disabled]), select:not([disabled]), textarea:not([disabled]), summary, a[href], [tabindex]:not([tabindex="-1"])';
+/** Elements that take focus from the keyboard. */
+export const FOCUSABLE = 'button:not([disabled]), input:not([disabled]), select:not([disabled]), textarea:not([disabled]), summary, a[href], [tabindex]:not([tabindex="-1"])';
 
 function follows(gap: MutationRecord, element: Element): boolean {
   if (gap.nextSibling !== null) {

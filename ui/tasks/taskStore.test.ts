@@ -95,7 +95,8 @@ describe('TaskStore', () => {
     await vi.advanceTimersByTimeAsync(STEP_MS);
     store.abort('summary');
     await vi.advanceTimersByTimeAsync(10 * STEP_MS);
-    expect(store.get('summary')).toEqual({ status: 'aborted' });
+    // How far it had come stays with it: "stopped after part 2 of 5".
+    expect(store.get('summary')).toEqual({ status: 'aborted', progress: { part: 2, parts: 5 } });
   });
 
   it('keeps a failure message, and a new start replaces a finished task', async () => {

@@ -12,7 +12,8 @@ export type TaskState<Progress = unknown, Result = unknown> =
   | { readonly status: 'running'; readonly progress?: Progress }
   | { readonly status: 'done'; readonly result: Result }
   | { readonly status: 'failed'; readonly message: string }
-  | { readonly status: 'aborted' };
+  /** Stopped; the last progress tells how far it had come. */
+  | { readonly status: 'aborted'; readonly progress?: Progress };
 
 export interface TaskContext<Progress> {
   /** Aborts when the task is aborted; hand it to `generate` and the transports. */
@@ -23,6 +24,11 @@ export interface TaskContext<Progress> {
 }
 
 export type TaskRun<Progress, Result> = (context: TaskContext<Progress>) => Promise<Result>;
+
+/** The aborted state of a task, with the progress it last reported. */
+function aborted(state: TaskState): TaskState {
+  return state.status === 'running' && state.progress !== undefined ? { status: 'aborted', progress: state.progress } : { status: 'aborted' };
+}
 
 interface Entry {
   readonly controller: AbortController;
@@ -79,12 +85,16 @@ export class TaskStore {
     };
   }
 
-  /** Stops a running task: it ends as aborted at once and commits nothing more. */
+  /**
+   * Stops a running task: it ends as aborted at once, keeping its last
+   * progress, and commits nothing more. Its signal aborts, which stops the
+   * model request under way.
+   */
   abort(key: string): void {
     const entry = this.entries.get(key);
     if (entry?.state.status !== 'running') return;
     entry.controller.abort();
-    this.settle(key, entry, { status: 'aborted' });
+    this.settle(key, entry, aborted(entry.state));
   }
 
   /** Stops every running task, as `abort` does for one. */
@@ -108,7 +118,7 @@ export class TaskStore {
     try {
       outcome = { status: 'done', result: await run(context) };
     } catch (failure) {
-      outcome = isAbortError(failure) ? { status: 'aborted' } : { status: 'failed', message: failureMessage(failure) };
+      outcome = isAbortError(failure) ? aborted(entry.state) : { status: 'failed', message: failureMessage(failure) };
     }
     if (this.entries.get(key) === entry && entry.state.status === 'running') this.settle(key, entry, outcome);
   }

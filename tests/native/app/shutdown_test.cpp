@@ -32,11 +32,13 @@ TEST(Shutdown, EndsCleanlyDuringADownloadThatNeverFinishes) {
     FakeOllama server("hang");
     EndedLoop loop;
     ThreadPool pool(2);
+    SerialExecutor store_thread;
     EventChannel events(loop, [](const json&) {});
     StorageHandlers storage{[] { return Result<std::optional<std::string>>(std::nullopt); },
                             [](std::string_view) { return Status(); }, [] { return Status(); }};
     auto bridge = std::make_unique<bridge::Bridge>(
-        "token", host_commands(storage, ollama_handlers(pool.stop_token())), loop, pool, events);
+        "token", host_commands(storage, ollama_handlers(pool.stop_token())), loop, pool,
+        store_thread, events);
     bool answered = false;
     bridge->receive({{"token", "token"},
                      {"command", "ollama_pull"},

@@ -4,11 +4,11 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <deque>
 #include <future>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -16,44 +16,14 @@
 #include <vector>
 
 #include "bridge/host_commands.hpp"
+#include "support/queue_loop.hpp"
 
 namespace nivra::bridge {
 namespace {
 
 using nlohmann::json;
 
-// A main loop the test drives by hand.
-class QueueLoop final : public MainLoop {
-  public:
-    void post(std::function<void()> task) override {
-        {
-            std::lock_guard lock(mutex_);
-            tasks_.push_back(std::move(task));
-        }
-        posted_.notify_all();
-    }
-    // Runs posted tasks until `done` holds (or a generous time passes).
-    template <class Predicate>
-    void run_until(Predicate done) {
-        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!done() && std::chrono::steady_clock::now() < give_up) {
-            std::unique_lock lock(mutex_);
-            posted_.wait_until(lock, give_up, [this] { return !tasks_.empty(); });
-            while (!tasks_.empty()) {
-                auto task = std::move(tasks_.front());
-                tasks_.pop_front();
-                lock.unlock();
-                task();
-                lock.lock();
-            }
-        }
-    }
-
-  private:
-    std::mutex mutex_;
-    std::condition_variable posted_;
-    std::deque<std::function<void()>> tasks_;
-};
+using nivra::testing::QueueLoop;
 
 constexpr const char* token = "0123456789abcdef";
 
@@ -78,17 +48,17 @@ class BridgeTest : public ::testing::Test {
                                     return {};
                                 }};
         OllamaHandlers ollama{
-            [](const std::string&) -> Result<json> { return json::array(); },
-            [](const std::string&, const std::string& model,
-               const PullProgressSink& progress) -> Status {
+            [](const std::string&, std::stop_token) -> Result<json> { return json::array(); },
+            [](const std::string&, const std::string& model, const PullProgressSink& progress,
+               std::stop_token) -> Status {
                 for (int i = 0; i < 3; ++i) {
                     progress(
                         {{"model", model}, {"status", "step"}, {"completed", i}, {"total", 3}});
                 }
                 return {};
             },
-            [this](const std::string&, const std::string& model, const json&,
-                   const json& options) -> Result<std::string> {
+            [this](const std::string&, const std::string& model, const json&, const json& options,
+                   const std::stop_token& stop) -> Result<std::string> {
                 {
                     // Chats run on several workers at once.
                     const std::lock_guard lock(options_mutex);
@@ -97,16 +67,34 @@ class BridgeTest : public ::testing::Test {
                 if (model == "slow") {
                     release.wait();
                 }
+                if (model == "until-stopped") {
+                    // Like the gateway: a stopped request fails at once.
+                    while (!stop.stop_requested() && release.wait_for(std::chrono::milliseconds(
+                                                         2)) != std::future_status::ready) {
+                    }
+                    if (stop.stop_requested()) {
+                        return failure("The request to Ollama was stopped.");
+                    }
+                }
                 if (model == "broken") {
                     return failure("The model failed.");
                 }
                 return "answer from " + model;
+            },
+            [](const std::string&, std::stop_token) -> Result<json> {
+                return json{{"version", "0.1"}};
+            },
+            [](const std::string&, const std::string& model, std::stop_token) -> Result<json> {
+                return json{{"model", model}};
+            },
+            [](const std::string&, std::stop_token) -> Result<json> {
+                return json{{"models", json::array()}};
             }};
         auto commands = host_commands(std::move(storage), std::move(ollama));
         for (auto& command : test_commands()) {
             commands.push_back(std::move(command));
         }
-        bridge.emplace(token, std::move(commands), loop, pool, events);
+        bridge.emplace(token, std::move(commands), loop, pool, store_thread, events, requests);
     }
 
     // Sends one message and runs the loop until it is answered.
@@ -128,8 +116,10 @@ class BridgeTest : public ::testing::Test {
     std::shared_future<void> release = released.get_future().share();
     std::vector<json> delivered;
     QueueLoop loop;
-    ThreadPool pool{2};
+    ThreadPool pool{4};
+    SerialExecutor store_thread;
     EventChannel events{loop, [this](const json& batch) { delivered.push_back(batch); }};
+    std::shared_ptr<RequestRegistry> requests = std::make_shared<RequestRegistry>();
     std::optional<Bridge> bridge;
 };
 
@@ -242,6 +232,92 @@ TEST_F(BridgeTest, PullEventsArriveInOrderBeforeTheAnswer) {
     EXPECT_EQ(completed, (std::vector<int>{0, 1, 2}));
 }
 
+json chat_with_id(const std::string& model, const std::string& id) {
+    return {
+        {"token", token},
+        {"command", "ollama_chat"},
+        {"args",
+         {{"endpoint", "e"}, {"model", model}, {"messages", json::array()}, {"request_id", id}}}};
+}
+
+TEST_F(BridgeTest, AStoppedRequestAnswersStoppedAndOnlyIt) {
+    std::map<std::string, Result<json>> answers;
+    for (const std::string id : {"first", "second", "third"}) {
+        bridge->receive(chat_with_id("until-stopped", id),
+                        [&answers, id](Result<json> result) { answers.emplace(id, result); });
+    }
+    EXPECT_EQ(command("ollama_cancel", {{"request_id", "second"}}).value(), true);
+    loop.run_until([&] { return answers.contains("second"); });
+    EXPECT_EQ(answers.at("second").value(), json({{"stopped", true}}));
+    EXPECT_EQ(answers.size(), 1U);  // the others still run
+
+    released.set_value();
+    loop.run_until([&] { return answers.size() == 3; });
+    EXPECT_EQ(answers.at("first").value(), "answer from until-stopped");
+    EXPECT_EQ(answers.at("third").value(), "answer from until-stopped");
+    // Finished, or never started: a stop finds nothing and changes nothing.
+    EXPECT_EQ(command("ollama_cancel", {{"request_id", "first"}}).value(), false);
+    EXPECT_EQ(command("ollama_cancel", {{"request_id", "never-sent"}}).value(), false);
+    // The id is free again.
+    EXPECT_EQ(call(chat_with_id("m", "first")).value(), "answer from m");
+}
+
+TEST_F(BridgeTest, RefusesBadIdsAndStopsForAnotherWindow) {
+    const auto malformed = [](const std::string& name) {
+        return "Command " + name +
+               " needs its argument request_id as a request id (1 to 64 letters, digits, "
+               "hyphens or underscores).";
+    };
+    for (const json& id : {json(""), json(std::string(65, 'a')), json("a b"), json("ü"),
+                           json("id;rm"), json(7), json::array()}) {
+        EXPECT_EQ(command("ollama_cancel", {{"request_id", id}}).error(),
+                  malformed("ollama_cancel"))
+            << id;
+        auto chat = chat_with_id("m", "x");
+        chat["args"]["request_id"] = id;
+        EXPECT_EQ(call(chat).error(), malformed("ollama_chat")) << id;
+    }
+    EXPECT_EQ(command("ollama_cancel", json::object()).error(),
+              "Command ollama_cancel is missing its argument request_id.");
+
+    // A second window's bridge shares the running requests but not their stops.
+    std::optional<Result<json>> answer;
+    bridge->receive(chat_with_id("until-stopped", "mine"),
+                    [&](Result<json> result) { answer = std::move(result); });
+    EXPECT_EQ(call(chat_with_id("m", "mine")).error(),
+              "The command bridge refused request mine: a request with that id is still "
+              "running.");
+    SerialExecutor other_store_thread;
+    Bridge other("fedcba9876543210", host_commands({}, {}), loop, pool, other_store_thread, events,
+                 requests, "other");
+    std::optional<Result<json>> refused;
+    other.receive({{"token", "fedcba9876543210"},
+                   {"command", "ollama_cancel"},
+                   {"args", {{"request_id", "mine"}}}},
+                  [&](Result<json> result) { refused = std::move(result); });
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->error(),
+              "The command bridge refused to stop request mine: another window started it.");
+    released.set_value();
+    loop.run_until([&] { return answer.has_value(); });
+    EXPECT_EQ(answer->value(), "answer from until-stopped");
+}
+
+TEST_F(BridgeTest, PullEventsCarryTheRequestId) {
+    EXPECT_EQ(
+        command("ollama_pull", {{"endpoint", "e"}, {"model", "m"}, {"request_id", "dl-1"}}).value(),
+        nullptr);
+    loop.run_until([&] { return !delivered.empty(); });
+    std::size_t events = 0;
+    for (const auto& batch : delivered) {
+        for (const auto& event : batch) {
+            EXPECT_EQ(event[1]["request_id"], "dl-1");
+            ++events;
+        }
+    }
+    EXPECT_EQ(events, 3U);
+}
+
 TEST_F(BridgeTest, EventsFromSeveralThreadsKeepEachThreadsOrderInFewBatches) {
     constexpr int per_thread = 500;
     std::vector<std::thread> threads;
@@ -280,6 +356,7 @@ TEST_F(BridgeTest, EventsFromSeveralThreadsKeepEachThreadsOrderInFewBatches) {
 TEST(BridgeShutdown, StopsRunningTasksBeforeTheBridgeGoes) {
     QueueLoop loop;
     ThreadPool pool{2};
+    SerialExecutor store_thread;
     EventChannel events{loop, [](const json&) {}};
     std::promise<void> started;
     std::atomic<bool> finished = false;
@@ -294,7 +371,8 @@ TEST(BridgeShutdown, StopsRunningTasksBeforeTheBridgeGoes) {
              finished = true;
              return failure("stopped");
          }}};
-    auto bridge = std::make_unique<Bridge>(token, std::move(commands), loop, pool, events);
+    auto bridge =
+        std::make_unique<Bridge>(token, std::move(commands), loop, pool, store_thread, events);
     bool answered = false;
     bridge->receive({{"token", token}, {"command", "endless"}},
                     [&](const Result<json>&) { answered = true; });
@@ -315,6 +393,7 @@ TEST(BridgeShutdown, StopsRunningTasksBeforeTheBridgeGoes) {
 TEST(BridgeFailures, AThrowingBodyAnswersWithAnError) {
     QueueLoop loop;
     ThreadPool pool{1};
+    SerialExecutor store_thread;
     EventChannel events{loop, [](const json&) {}};
     std::vector<Command> commands{
         {"explode",
@@ -325,8 +404,15 @@ TEST(BridgeFailures, AThrowingBodyAnswersWithAnError) {
          {},
          RunsOn::Worker,
          [](const json&, const Emit&) -> Result<json> { throw 42; }},
-        {"fine", {}, RunsOn::Worker, [](const json&, const Emit&) -> Result<json> { return 1; }}};
-    Bridge bridge(token, std::move(commands), loop, pool, events);
+        {"explode_in_store",
+         {},
+         RunsOn::StoreThread,
+         [](const json&, const Emit&) -> Result<json> { throw std::bad_alloc(); }},
+        {"fine", {}, RunsOn::Worker, [](const json&, const Emit&) -> Result<json> { return 1; }},
+        {"fine_in_store", {}, RunsOn::StoreThread, [](const json&, const Emit&) -> Result<json> {
+             return 2;
+         }}};
+    Bridge bridge(token, std::move(commands), loop, pool, store_thread, events);
     const auto call = [&](const std::string& name) {
         std::optional<Result<json>> answer;
         bridge.receive({{"token", token}, {"command", name}},
@@ -337,7 +423,9 @@ TEST(BridgeFailures, AThrowingBodyAnswersWithAnError) {
     const std::string unexpected = "The command failed unexpectedly; nothing was changed.";
     EXPECT_EQ(call("explode").error(), unexpected);
     EXPECT_EQ(call("explode_later").error(), unexpected);
+    EXPECT_EQ(call("explode_in_store").error(), unexpected);
     EXPECT_EQ(call("fine").value(), 1);
+    EXPECT_EQ(call("fine_in_store").value(), 2);
 }
 
 }  // namespace

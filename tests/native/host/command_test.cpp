@@ -50,6 +50,13 @@ TEST(ArgumentCheck, TableOfCalls) {
          "Command ollama_models is missing its argument endpoint."},
         {"ollama_pull", {{"endpoint", "e"}}, "Command ollama_pull is missing its argument model."},
         {"ollama_pull", {{"endpoint", "e"}, {"model", "m"}}, ""},
+        {"ollama_pull",
+         {{"endpoint", "e"},
+          {"model", "m"},
+          {"request_id", "0f8fad5b-d9cb-469f-a165-70867728950e"}},
+         ""},
+        {"ollama_show", {{"endpoint", "e"}}, "Command ollama_show is missing its argument model."},
+        {"ollama_ps", {{"endpoint", "e"}, {"request_id", nullptr}}, ""},
         {"ollama_chat", {{"endpoint", "e"}, {"model", "m"}, {"messages", json::array()}}, ""},
         {"ollama_chat",
          {{"endpoint", "e"}, {"model", "m"}, {"messages", {message}}, {"options", nullptr}},
@@ -117,9 +124,11 @@ TEST(HostCommands, NamesAndThreads) {
         seen.emplace_back(command.name, command.runs_on);
     }
     const std::vector<std::pair<std::string, RunsOn>> expected{
-        {"load_data", RunsOn::MainThread},  {"save_data", RunsOn::MainThread},
-        {"clear_data", RunsOn::MainThread}, {"ollama_models", RunsOn::Worker},
-        {"ollama_pull", RunsOn::Worker},    {"ollama_chat", RunsOn::Worker},
+        {"load_data", RunsOn::StoreThread},  {"save_data", RunsOn::StoreThread},
+        {"clear_data", RunsOn::StoreThread}, {"ollama_models", RunsOn::Worker},
+        {"ollama_pull", RunsOn::Worker},     {"ollama_chat", RunsOn::Worker},
+        {"ollama_version", RunsOn::Worker},  {"ollama_show", RunsOn::Worker},
+        {"ollama_ps", RunsOn::Worker},       {"ollama_cancel", RunsOn::MainThread},
     };
     EXPECT_EQ(seen, expected);
 }

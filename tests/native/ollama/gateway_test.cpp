@@ -2,13 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <future>
+#include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <stop_token>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fake_ollama.hpp"
@@ -37,8 +42,9 @@ class GatewayTest : public ::testing::Test {
     }
     [[nodiscard]] Result<std::string> chat(std::string_view endpoint, std::string_view model,
                                            const std::vector<ChatMessage>& messages,
-                                           const ChatOptions& options) const {
-        return Gateway(settings).chat(endpoint, model, messages, options);
+                                           const ChatOptions& options,
+                                           std::stop_token cancel = {}) const {
+        return Gateway(settings).chat(endpoint, model, messages, options, std::move(cancel));
     }
     [[nodiscard]] Status pull(std::string_view endpoint, std::string_view model,
                               const std::function<void(const PullProgress&)>& on_progress) const {
@@ -326,7 +332,7 @@ TEST_F(GatewayTest, RunsSeveralCommandsAtOnce) {
 }
 
 // A download has no time limit; only a stop request ends one that never
-// finishes, within about a second, and later requests fail at once.
+// finishes, at once, and later requests fail at once.
 TEST_F(GatewayTest, AStopRequestEndsADownloadThatNeverFinishes) {
     FakeOllama server("hang");
     std::stop_source stop;
@@ -340,6 +346,165 @@ TEST_F(GatewayTest, AStopRequestEndsADownloadThatNeverFinishes) {
     const std::string stopped = "The request to Ollama was stopped because Nivra is closing.";
     EXPECT_EQ(error_of(download.get()), stopped);
     EXPECT_EQ(error_of(gateway.models(server.endpoint())), stopped);
+}
+
+std::int64_t epoch_ms() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+// The server's log of requests once it holds `count` of them (or a generous
+// time has passed).
+nlohmann::json requests_once(const FakeOllama& server, std::size_t count) {
+    const auto give_up = std::chrono::steady_clock::now() + 10s;
+    auto log = server.requests();
+    while (log.size() < count && std::chrono::steady_clock::now() < give_up) {
+        std::this_thread::sleep_for(10ms);
+        log = server.requests();
+    }
+    return log;
+}
+
+// When the server saw the client of its `index`th request go away, in
+// milliseconds since the epoch; nullopt when it has not (within a generous time).
+std::optional<std::int64_t> gone_at(const FakeOllama& server, std::size_t index) {
+    const auto give_up = std::chrono::steady_clock::now() + 10s;
+    for (;;) {
+        const auto log = server.requests();
+        if (log.size() > index && log[index].contains("goneAt")) {
+            return log[index]["goneAt"].get<std::int64_t>();
+        }
+        if (std::chrono::steady_clock::now() > give_up) {
+            return std::nullopt;
+        }
+        std::this_thread::sleep_for(5ms);
+    }
+}
+
+constexpr const char* kStopped = "The request to Ollama was stopped.";
+
+// The page's stop ends a chat the model is still thinking about (it sends
+// nothing meanwhile) at once: the connection closes, the server sees it.
+TEST_F(GatewayTest, AStopEndsAChatAtOnceAndTheServerSeesTheClientGo) {
+    FakeOllama server("hang");
+    settings.chat_limit = 30s;
+    std::stop_source cancel;
+    auto answer = std::async(std::launch::async, [&] {
+        return chat(server.endpoint(), "m", greeting(), ChatOptions{}, cancel.get_token());
+    });
+    ASSERT_EQ(requests_once(server, 1).size(), 1u);
+    const auto stopped_at = epoch_ms();
+    cancel.request_stop();
+    ASSERT_EQ(answer.wait_for(5s), std::future_status::ready);
+    EXPECT_EQ(error_of(answer.get()), kStopped);
+    const auto gone = gone_at(server, 0);
+    ASSERT_TRUE(gone) << "the server never saw the client go";
+    EXPECT_LT(*gone - stopped_at, 200)
+        << "the connection closed " << *gone - stopped_at << " ms after the stop";
+}
+
+TEST_F(GatewayTest, AStopEndsOneOfThreeChatsAndTheOthersAnswer) {
+    FakeOllama server("slow", "--delay-ms 1500");
+    settings.chat_limit = 30s;
+    std::vector<std::stop_source> cancels(3);
+    std::vector<std::future<Result<std::string>>> answers;
+    for (int i = 0; i < 3; ++i) {
+        answers.push_back(std::async(std::launch::async, [&, i] {
+            return chat(server.endpoint(), "m",
+                        {{.role = "user", .content = "chat " + std::to_string(i)}}, ChatOptions{},
+                        cancels[i].get_token());
+        }));
+    }
+    ASSERT_EQ(requests_once(server, 3).size(), 3u);
+    cancels[1].request_stop();
+    EXPECT_EQ(answers[1].wait_for(1s), std::future_status::ready);
+    EXPECT_EQ(error_of(answers[1].get()), kStopped);
+    EXPECT_EQ(answers[0].get().value_or("failed"), "Echo: chat 0");
+    EXPECT_EQ(answers[2].get().value_or("failed"), "Echo: chat 2");
+    std::size_t gone = 0;
+    for (const auto& request : server.requests()) gone += request.contains("goneAt") ? 1 : 0;
+    EXPECT_EQ(gone, 1u);
+}
+
+// A stopped download keeps what the server sent; the next pull of the model
+// goes on from there, and its first line says so.
+TEST_F(GatewayTest, AStoppedDownloadGoesOnFromTheServersOffset) {
+    FakeOllama server("pull-resume", "--interval-ms 40");
+    std::stop_source cancel;
+    std::mutex mutex;
+    std::vector<PullProgress> first;
+    auto download = std::async(std::launch::async, [&] {
+        return Gateway(settings).pull(
+            server.endpoint(), "llama3.2:3b",
+            [&](const PullProgress& step) {
+                const std::lock_guard lock(mutex);
+                first.push_back(step);
+            },
+            cancel.get_token());
+    });
+    const auto give_up = std::chrono::steady_clock::now() + 10s;
+    while (std::chrono::steady_clock::now() < give_up) {
+        const std::lock_guard lock(mutex);
+        if (first.size() >= 6) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    const auto stopped_at = epoch_ms();
+    cancel.request_stop();
+    ASSERT_EQ(download.wait_for(5s), std::future_status::ready);
+    EXPECT_EQ(error_of(download.get()), kStopped);
+    const auto gone = gone_at(server, 0);
+    ASSERT_TRUE(gone);
+    EXPECT_LT(*gone - stopped_at, 200);
+
+    std::uint64_t reached = 0;  // of the first layer, before the stop
+    for (const auto& step : first) {
+        if (step.digest == "sha256:aaaa1111aaaa") reached = std::max(reached, *step.completed);
+    }
+    ASSERT_GT(reached, 0u);
+    const auto again = pull_from(server.endpoint());
+    ASSERT_TRUE(again.status) << again.status.error();
+    const auto resumed = std::ranges::find(
+        again.events, std::optional<std::string>("sha256:aaaa1111aaaa"), &PullProgress::digest);
+    ASSERT_NE(resumed, again.events.end());
+    EXPECT_GT(*resumed->completed, reached) << "the second pull started over";
+    EXPECT_EQ(again.events.back().status, "success");
+}
+
+TEST_F(GatewayTest, ReadsWhatTheServerSaysAboutItself) {
+    FakeOllama server("normal");
+    const Gateway gateway(settings);
+    EXPECT_EQ(gateway.version(server.endpoint()).value_or(nullptr),
+              nlohmann::json({{"version", "0.12.6"}}));
+    const auto shown = gateway.show(server.endpoint(), "llama3.2:3b");
+    ASSERT_TRUE(shown) << shown.error();
+    EXPECT_EQ(shown->at("model_info").at("llama.context_length"), 131072);
+    EXPECT_EQ(nlohmann::json::parse(server.requests().at(1).at("body").get<std::string>()),
+              nlohmann::json({{"model", "llama3.2:3b"}}));
+    EXPECT_EQ(error_of(gateway.show(server.endpoint(), "absent:1b")),
+              "Ollama error 404 Not Found: model 'absent:1b' not found");
+    EXPECT_EQ(gateway.running(server.endpoint()).value_or(nullptr),
+              nlohmann::json({{"models", nlohmann::json::array()}}));
+}
+
+// Odd answers about the server are passed on for the page to read as
+// unknown; huge and hanging ones end within the gateway's limits.
+TEST_F(GatewayTest, BoundsWhatTheServerSaysAboutItself) {
+    {
+        FakeOllama server("health-odd");
+        EXPECT_EQ(Gateway(settings).version(server.endpoint()).value_or(nullptr),
+                  nlohmann::json({{"version", 12}}));
+    }
+    {
+        FakeOllama server("health-huge");
+        EXPECT_EQ(error_of(Gateway(settings).running(server.endpoint())),
+                  "Ollama request failed: the answer is larger than 2 MiB.");
+    }
+    FakeOllama server("health-hang");
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(error_of(Gateway(settings).show(server.endpoint(), "llama3.2:3b")),
+              "Ollama did not answer in time.");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
 }
 
 }  // namespace

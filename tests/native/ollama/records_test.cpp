@@ -69,9 +69,14 @@ TEST(Records, RejectsOptionsOfTheWrongType) {
 }
 
 TEST(Records, WritesOutputsInThePagesOrder) {
-    nlohmann::ordered_json progress =
-        PullProgress{.model = "m", .status = "pulling", .completed = 5, .total = std::nullopt};
+    nlohmann::ordered_json progress = PullProgress{
+        .model = "m", .status = "pulling", .completed = 5, .total = std::nullopt, .digest = {}};
     EXPECT_EQ(progress.dump(), R"({"model":"m","status":"pulling","completed":5,"total":null})");
+    nlohmann::ordered_json layer = PullProgress{
+        .model = "m", .status = "pulling a1", .completed = 1, .total = 9, .digest = "sha256:a1"};
+    EXPECT_EQ(
+        layer.dump(),
+        R"({"model":"m","status":"pulling a1","completed":1,"total":9,"digest":"sha256:a1"})");
     nlohmann::ordered_json installed = std::vector<InstalledModel>{{.name = "a:1b", .size = 7}};
     EXPECT_EQ(installed.dump(), R"([{"name":"a:1b","size":7}])");
 }

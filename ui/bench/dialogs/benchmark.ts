@@ -4,6 +4,7 @@
 
 import { parseString } from 'whatsapp-chat-parser';
 import { importDialog } from '../../dialogs/importDialog';
+import { rhythmFigures } from '../../dialogs/insights/rhythm';
 import { syntheticWhatsAppExport } from './syntheticExport';
 
 export interface BenchHost {
@@ -18,7 +19,7 @@ export interface BenchHost {
  * "all" times every contender; the others run one contender once (or, for
  * "text", only make the export), for peak-memory figures.
  */
-export type BenchMode = 'all' | 'text' | 'parse' | 'import' | 'peer';
+export type BenchMode = 'all' | 'text' | 'parse' | 'import' | 'peer' | 'rhythm';
 
 const PARSE_ONLY = { deleteRawAfterAnalysis: true, redact: false };
 const WITH_REDACTION = { deleteRawAfterAnalysis: true, redact: true };
@@ -73,6 +74,11 @@ export function runDialogBenchmark(host: BenchHost, engine: string, messageCount
     host.print(`${engine} export of ${messageCount} messages: ${text.length} chars`);
     return;
   }
+  if (mode === 'rhythm') {
+    const figures = rhythmFigures(importDialog(text, '', WITH_REDACTION));
+    host.print(`${engine} rhythm ${messageCount} messages: ${figures.weeks.length} weeks`);
+    return;
+  }
   if (mode !== 'all') {
     const count = CONTENDERS[mode](text);
     host.print(`${engine} ${mode} ${messageCount} messages: read ${count}`);
@@ -88,4 +94,28 @@ export function runDialogBenchmark(host: BenchHost, engine: string, messageCount
         `  wall ${wall.toFixed(0).padStart(5)} ms (${(best.peer.wall / wall).toFixed(2)}x)  ${count} messages`,
     );
   }
+  printRhythm(host, text, rounds, best.import);
+}
+
+/**
+ * The rhythm figures of the imported dialog against its import in the same
+ * run: the figures are counted whenever a preview or a stored dialog is
+ * drawn, so they must stay a fraction of the import.
+ */
+function printRhythm(host: BenchHost, text: string, rounds: number, imported: Best): void {
+  const dialog = importDialog(text, '', WITH_REDACTION);
+  let cpu = Infinity;
+  let wall = Infinity;
+  let weeks = 0;
+  for (let round = 0; round < rounds; round++) {
+    const wallStart = host.now();
+    const cpuStart = host.cpuNow();
+    weeks = rhythmFigures(dialog).weeks.length;
+    cpu = Math.min(cpu, host.cpuNow() - cpuStart);
+    wall = Math.min(wall, host.now() - wallStart);
+  }
+  host.print(
+    `  ${'rhythm figures (goal <= 0.30x import)'.padEnd(40)} cpu ${cpu.toFixed(0).padStart(5)} ms (${(cpu / imported.cpu).toFixed(2)}x import)` +
+      `  wall ${wall.toFixed(0).padStart(5)} ms (${(wall / imported.wall).toFixed(2)}x)  ${weeks} weeks`,
+  );
 }

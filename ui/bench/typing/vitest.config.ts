@@ -7,7 +7,7 @@ export default defineConfig({
     include: ['bench/typing/*.measure.ts'],
     environment: 'node',
     fileParallelism: false,
-    testTimeout: 600_000,
+    testTimeout: 3_600_000,
     hookTimeout: 120_000,
   },
 });

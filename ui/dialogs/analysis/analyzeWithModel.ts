@@ -8,8 +8,10 @@ import { makeId } from '../../document/ids';
 import type { DialogFocus, DialogImport, DialogReport } from '../../document/types';
 import type { Language } from '../../i18n/languages';
 import { extractJsonObject } from '../../model/answers';
+import { fitsContext } from '../../model/contextGuard';
 import type { GenerateOptions, ModelProvider } from '../../model/provider';
 import { mergeDialogParts } from './merge';
+import { recentPartsThatFit } from './fitParts';
 import { failedPartsNotice, recentPartsNotice } from './notices';
 import { splitSteps } from './parts';
 import { buildDialogPartPrompt, buildSummaryMergePrompt } from './prompts';
@@ -89,7 +91,9 @@ export async function analyzeDialogWithModel(
   if (messages.length === 0) throw new Error(NO_MESSAGES_MESSAGE);
 
   const allParts = await runPaced(splitSteps(messages), pacer, signal);
-  const parts = allParts.slice(-ANALYSED_PART_LIMIT);
+  const parts = await recentPartsThatFit(allParts, ANALYSED_PART_LIMIT, (part) =>
+    fitsContext(provider, buildDialogPartPrompt(dialog, focus, part, undefined, language), withSignal(PART_OPTIONS, signal)),
+  );
   const count = parts.length;
   const reportId = makeId('report');
   const analysed: SanitizedPart[] = [];
@@ -116,7 +120,7 @@ export async function analyzeDialogWithModel(
   const summaries = analysed.map((part) => part.summary).filter((summary) => summary !== '');
   let summary = await mergedSummary(summaries, language, provider, signal);
   const firstPart = parts[0];
-  if (allParts.length > count && firstPart !== undefined) {
+  if (firstPart !== undefined && firstPart.start > 0) {
     summary = `${recentPartsNotice(language, messages.length, firstPart.start + 1)}\n\n${summary}`;
   }
   if (failed > 0) summary = `${summary}\n\n${failedPartsNotice(language, failed, count)}`;

@@ -1,12 +1,15 @@
 // The two prompts of a dialog analysis: one per part of the dialog, and one
 // that merges the parts' summaries. Instructions are English in every
 // interface language; only the language sentence names the answer language.
-// The model sees participants by their anonymised names.
+// The model sees participants by their anonymised names, or by the neutral
+// name of their place in the list when a dialog holds none, never by their
+// display names; message text stays inside the messages block.
 
-import type { DialogFocus, DialogImport, Participant } from '../../document/types';
-import type { Language } from '../../i18n/languages';
-import { BASE_SYSTEM_PROMPT, languageInstruction } from '../../model/prompts';
+import type { DialogFocus, DialogImport } from '../../document/types';
+import { textsFor, type Language } from '../../i18n/languages';
+import { BASE_SYSTEM_PROMPT, blockMarkerPattern, framedText, languageInstruction } from '../../model/prompts';
 import type { ChatMessage } from '../../model/provider';
+import { neutralName } from '../participants';
 import type { DialogPart } from './parts';
 
 export const DIALOG_SYSTEM_PROMPT =
@@ -36,19 +39,20 @@ export interface PartPosition {
   readonly count: number;
 }
 
-/** The name the model sees: the anonymised one, the display name only when that is empty. */
-function promptName(participant: Participant): string {
-  return participant.anonymizedName === '' ? participant.displayName : participant.anonymizedName;
+const MESSAGE_MARKERS = blockMarkerPattern(['messages']);
+
+/** Text from the dialog as it may stand in the prompt. */
+function framed(text: string): string {
+  return framedText(text, MESSAGE_MARKERS);
 }
 
 function promptText(text: string): string {
-  return text.length > PROMPT_TEXT_LIMIT ? `${text.slice(0, PROMPT_TEXT_LIMIT)}…` : text;
+  return framed(text.length > PROMPT_TEXT_LIMIT ? `${text.slice(0, PROMPT_TEXT_LIMIT)}…` : text);
 }
 
-function markedUserName(dialog: Pick<DialogImport, 'participants' | 'userParticipantId'>): string {
-  const id = dialog.userParticipantId;
-  const user = id === undefined || id === '' ? undefined : dialog.participants.find((participant) => participant.id === id);
-  return user === undefined ? 'unknown' : promptName(user);
+function markedUserName(names: ReadonlyMap<string, string>, userParticipantId: string | undefined): string {
+  const name = userParticipantId === undefined || userParticipantId === '' ? undefined : names.get(userParticipantId);
+  return name ?? 'unknown';
 }
 
 export function buildDialogPartPrompt(
@@ -58,13 +62,18 @@ export function buildDialogPartPrompt(
   position: PartPosition | undefined,
   language: Language,
 ): ChatMessage[] {
-  const names = new Map(dialog.participants.map((participant) => [participant.id, promptName(participant)]));
+  const texts = textsFor(language);
+  const names = new Map<string, string>();
+  dialog.participants.forEach((participant, place) => {
+    // The first participant of an id names it, as a lookup by id finds it.
+    if (!names.has(participant.id)) names.set(participant.id, framed(neutralName(participant, place, texts)));
+  });
   const partNote =
     position === undefined
       ? ''
       : ` This is part ${position.number} of ${position.count} of a longer dialog (messages ${part.start + 1}–${part.end}); analyze only this part.`;
   const lines = [
-    `Analyze this dialog. Focus: ${focus.join(', ')}. Participant marked as user: ${markedUserName(dialog)}.${partNote}`,
+    `Analyze this dialog. Focus: ${focus.join(', ')}. Participant marked as user: ${markedUserName(names, dialog.userParticipantId)}.${partNote}`,
     '',
     '<messages>',
   ];
@@ -72,7 +81,8 @@ export function buildDialogPartPrompt(
     const message = dialog.parsedMessages[index];
     if (message === undefined) break;
     const name = names.get(message.participantId) ?? 'Unknown';
-    lines.push(`${index + 1}. [${message.timestamp ?? 'unknown time'}] ${name}: ${promptText(message.text)}`);
+    const time = message.timestamp === undefined ? 'unknown time' : framed(message.timestamp);
+    lines.push(`${index + 1}. [${time}] ${name}: ${promptText(message.text)}`);
   }
   lines.push('</messages>', '', RETURN_LINE);
   return [

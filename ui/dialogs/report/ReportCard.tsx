@@ -1,5 +1,5 @@
-import type { ReactNode } from 'react';
-import type { AppData, DialogImport, DialogReport, DocumentUpdate, SelfMapSuggestion } from '../../document/types';
+import { memo, type ReactNode } from 'react';
+import type { DialogImport, DialogReport, DocumentUpdate, SelfMapItem, SelfMapSuggestion } from '../../document/types';
 import { addIfNew, isOnSelfMap } from '../../selfmap/selfMap';
 import { Button, Card } from '../../shell/elements';
 import { useTexts } from '../../shell/texts';
@@ -10,7 +10,10 @@ export interface ReportCardProps {
   readonly report: DialogReport;
   /** The stored dialog the report was made from, if it still exists. */
   readonly dialog: DialogImport | undefined;
-  readonly data: AppData;
+  /** The setting `anonymizeDialogNames`. */
+  readonly anonymize: boolean;
+  /** The Self Map's items, to tell which suggestions are on it. */
+  readonly selfMapItems: readonly SelfMapItem[];
   readonly update: (change: DocumentUpdate) => void;
   readonly onDelete: (report: DialogReport) => void;
 }
@@ -44,10 +47,9 @@ function addSuggestion(report: DialogReport, suggestion: SelfMapSuggestion): Doc
 }
 
 /** One report: its findings with the messages they rest on, and suggestions for the Self Map. */
-export function ReportCard({ report, dialog, data, update, onDelete }: ReportCardProps) {
+export const ReportCard = memo(function ReportCard({ report, dialog, anonymize, selfMapItems, update, onDelete }: ReportCardProps) {
   const t = useTexts();
   const r = t.report;
-  const anonymize = data.settings.anonymizeDialogNames;
   const evidence = (ids: readonly string[]) => <EvidenceList messageIds={ids} report={report} dialog={dialog} anonymize={anonymize} />;
   const moments = [
     { key: 'repair', title: r.repair, list: report.repairMoments },
@@ -142,7 +144,7 @@ export function ReportCard({ report, dialog, data, update, onDelete }: ReportCar
       {report.possibleSelfMapItems.length > 0 && (
         <Section title={r.selfMap}>
           {report.possibleSelfMapItems.map((suggestion, index) => {
-            const added = isOnSelfMap(data.selfMap.items, suggestion);
+            const added = isOnSelfMap(selfMapItems, suggestion);
             return (
                     <div key={index} className="suggestion-row action-row spread">
                 <span>
@@ -158,4 +160,4 @@ export function ReportCard({ report, dialog, data, update, onDelete }: ReportCar
       )}
     </Card>
   );
-}
+});

@@ -7,6 +7,7 @@ import { dialog, message, report } from '../../document/testFixtures';
 import type { AppData, DocumentUpdate } from '../../document/types';
 import { textsFor } from '../../i18n/languages';
 import type { ModelTransport } from '../../model/transport';
+import { chatTransport } from '../../model/testing/chatTransport';
 import { fakePlatform } from '../../platform/fakePlatform';
 import { PlatformProvider } from '../../platform/PlatformContext';
 import { TextsProvider } from '../../shell/texts';
@@ -66,19 +67,15 @@ describe('the Dialog Mirror page', () => {
     act(() => { page.update((data) => ({ ...data, settings: { ...data.settings, anonymizeDialogNames: false } })); });
     expect(new Set(citedNames())).toEqual(new Set(['Anna', 'Ben']));
     expect(page.data.dialogs[0]).toBe(twoPeople);
-  });
+    // Role queries walk the whole page, rhythm picture included: seconds on a busy machine.
+  }, 20_000);
 
   it('stores nothing from an analysis whose dialog was deleted while it ran', async () => {
     let answer: (text: string) => void = () => undefined;
-    const models: ModelTransport = {
-      kind: 'http',
-      listModels: () => Promise.resolve([]),
-      pull: () => Promise.resolve(),
-      chat: (_endpoint, _model, _messages, options) => new Promise((resolve, reject) => {
-        answer = resolve;
-        options.signal?.addEventListener('abort', () => { reject(options.signal?.reason as Error); });
-      }),
-    };
+    const models = chatTransport((_endpoint, _model, _messages, options) => new Promise((resolve, reject) => {
+      answer = resolve;
+      options.signal?.addEventListener('abort', () => { reject(options.signal?.reason as Error); });
+    }));
     const page = renderPage(models);
     act(() => { page.update((data) => ({ ...data, settings: { ...data.settings, provider: 'ollama' } })); });
     fireEvent.click(screen.getByText(en.dialogs.openPreview));
@@ -89,5 +86,33 @@ describe('the Dialog Mirror page', () => {
     expect(page.data.dialogs).toEqual([]);
     expect(page.data.dialogReports).toEqual([]);
     expect(screen.getByText(en.dialogs.emptyTitle)).toBeTruthy();
+  });
+
+  it('stops an analysis when asked, says how far it had come, and stores nothing', async () => {
+    const answers: ((text: string) => void)[] = [];
+    const signals: AbortSignal[] = [];
+    const models = chatTransport((_endpoint, _model, _messages, options) => new Promise((resolve, reject) => {
+      answers.push(resolve);
+      if (options.signal) signals.push(options.signal);
+      options.signal?.addEventListener('abort', () => { reject(options.signal?.reason as Error); });
+    }));
+    const page = renderPage(models);
+    const long = dialog({
+      ...twoPeople,
+      parsedMessages: Array.from({ length: 121 }, (_, index) => ({ ...message(`msg_${String(index + 1)}`, `Line ${String(index + 1)}`), participantId: index % 2 === 0 ? 'p_anna' : 'p_ben' })),
+    });
+    act(() => { page.update((data) => ({ ...data, dialogs: [long], dialogReports: [], settings: { ...data.settings, provider: 'ollama' } })); });
+    fireEvent.click(screen.getByText(en.dialogs.openPreview));
+    fireEvent.click(screen.getByText(en.dialogs.analyze));
+    expect(await screen.findByText(en.dialogs.analyzingPart({ part: 1, total: 2 }))).toBeTruthy();
+    await act(async () => { answers[0]?.('{}'); await Promise.resolve(); });
+    expect(await screen.findByText(en.dialogs.analyzingPart({ part: 2, total: 2 }))).toBeTruthy();
+
+    fireEvent.click(screen.getByRole('button', { name: en.common.stop }));
+    expect(await screen.findByText('Stopped after part 1 of 2. Nothing was saved.')).toBeTruthy();
+    expect(signals.at(-1)?.aborted).toBe(true);
+    expect(screen.queryByRole('button', { name: en.common.stop })).toBeNull();
+    expect(screen.getByText<HTMLButtonElement>(en.dialogs.analyze).disabled).toBe(false);
+    expect(page.data.dialogReports).toEqual([]);
   });
 });

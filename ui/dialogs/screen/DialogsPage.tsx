@@ -1,4 +1,4 @@
-import { useEffect, useState } from 'react';
+import { useCallback, useEffect, useState } from 'react';
 import type { DialogFocus, DialogImport, DialogReport } from '../../document/types';
 import type { TextTable } from '../../i18n/languages';
 import { usePlatform } from '../../platform/PlatformContext';
@@ -7,10 +7,18 @@ import { Button, Card } from '../../shell/elements';
 import { PageHeader } from '../../shell/PageHeader';
 import type { PageProps } from '../../shell/pageProps';
 import { useTexts } from '../../shell/texts';
+import { useLatestCallback } from '../../shell/useLatestCallback';
+import { VirtualList } from '../../shell/VirtualList';
 import { useTask, useTasks } from '../../tasks/TasksContext';
+import { DialogImportError } from '../dialogParser';
 import { importDialog } from '../importDialog';
+import { answerDateOrder } from '../insights/dateOrder';
+import { DateOrderQuestion } from '../insights/DateOrderQuestion';
+import { asksForDateOrder, noMessagesDetail, refusalDetail } from '../insights/importSummary';
+import { ImportReportView } from '../insights/ImportReportView';
+import { RhythmPicture } from '../insights/RhythmPicture';
 import { ReportCard } from '../report/ReportCard';
-import { deleteDialog, deleteReport, saveDialog } from '../updates';
+import { deleteDialog, deleteReport, saveDialog, updateDialog } from '../updates';
 import { ANALYSIS_TASK, startAnalysis, type AnalysisTaskProgress, type AnalysisTaskResult } from './analysisTask';
 import { ImportCard, type ImportFields } from './ImportCard';
 import { PreviewCard } from './PreviewCard';
@@ -29,9 +37,20 @@ import {
   withUserParticipant,
 } from './screenLogic';
 
+/** A report card's height before it is drawn. */
+const REPORT_HEIGHT = 900;
+
+const reportId = (report: DialogReport) => report.id;
+
 function analysingLabel(progress: AnalysisTaskProgress | undefined, t: TextTable): string {
   if (progress === undefined || progress.total <= 1) return t.dialogs.analyzing;
   return t.dialogs.analyzingPart({ part: Math.min(progress.done + 1, progress.total), total: progress.total });
+}
+
+/** What a stopped analysis had done: nothing of it is stored. */
+function stoppedLabel(progress: AnalysisTaskProgress | undefined, t: TextTable): string {
+  if (progress === undefined || progress.total <= 1 || progress.done < 1) return t.dialogs.stoppedNothingSaved;
+  return t.dialogs.stoppedAfterPart({ part: Math.min(progress.done, progress.total), total: progress.total });
 }
 
 /** Import, preview, analyse and read back messenger dialogs. */
@@ -43,6 +62,8 @@ export function DialogsPage({ data, update, route }: PageProps<{ name: 'dialogs'
   const task = useTask<AnalysisTaskProgress, AnalysisTaskResult>(ANALYSIS_TASK);
   const [fields, setFields] = useState<ImportFields>({ title: t.defaultTitle, paste: '', error: '' });
   const [focus, setFocus] = useState<readonly DialogFocus[]>(INITIAL_FOCUS);
+  // Set when the user stops an analysis; the next one clears it.
+  const [stopped, setStopped] = useState<string | undefined>();
   // Opened on a report (from its Self Map item, say): that report with its own dialog.
   const [view, setView] = useState<DialogView>(() => ({
     selectedDialogId: route.dialogId ?? data.dialogReports.find((report) => report.id === route.reportId)?.dialogImportId,
@@ -79,13 +100,16 @@ export function DialogsPage({ data, update, route }: PageProps<{ name: 'dialogs'
         redact: data.settings.redactDialogs,
       });
       if (imported.parsedMessages.length === 0) {
-        setFields({ ...fields, error: t.noMessages });
+        const detail = noMessagesDetail(imported.importReport, texts);
+        setFields({ ...fields, error: detail === undefined ? t.noMessages : `${t.noMessages} ${detail}` });
         return;
       }
       setView((current) => ({ ...current, preview: withLocalisedNames(imported, texts), selectedReportId: undefined }));
       setFields({ ...fields, error: '' });
     } catch (failure) {
-      setFields({ ...fields, error: failure instanceof Error && failure.message !== '' ? failure.message : t.parseError });
+      const message = failure instanceof Error && failure.message !== '' ? failure.message : t.parseError;
+      const refusal = failure instanceof DialogImportError ? failure.refusal : undefined;
+      setFields({ ...fields, error: refusal === undefined ? message : `${message} ${refusalDetail(refusal, texts)}` });
     }
   }
 
@@ -100,8 +124,20 @@ export function DialogsPage({ data, update, route }: PageProps<{ name: 'dialogs'
 
   function analyse(dialog: DialogImport) {
     setFields({ ...fields, error: '' });
+    setStopped(undefined);
     startAnalysis(tasks, data, dialog, focus, platform.models);
   }
+
+  function stopAnalysis() {
+    setStopped(stoppedLabel(running?.progress, texts));
+    tasks.abort(ANALYSIS_TASK);
+  }
+
+  const stopButton = (
+    <Button variant="ghost" className="stop-analysis" onClick={stopAnalysis}>
+      {texts.common.stop}
+    </Button>
+  );
 
   async function removeDialog(dialog: DialogImport) {
     if (!(await platform.confirm(t.deleteConfirm))) return;
@@ -121,6 +157,29 @@ export function DialogsPage({ data, update, route }: PageProps<{ name: 'dialogs'
     update((current) => deleteReport(current, report.id));
     setView((current) => (current.selectedReportId === report.id ? { ...current, selectedReportId: undefined } : current));
   }
+  // The cards and rows keep their handlers, so typing in the import form
+  // draws none of them again.
+  const onDeleteReport = useLatestCallback((report: DialogReport) => {
+    void removeReport(report);
+  });
+  const onOpenDialog = useLatestCallback(open);
+  const onDeleteDialog = useLatestCallback((target: DialogImport) => {
+    void removeDialog(target);
+  });
+  const { dialogs, selfMap, settings } = data;
+  const renderReport = useCallback(
+    (report: DialogReport) => (
+      <ReportCard
+        report={report}
+        dialog={dialogs.find((stored) => stored.id === report.dialogImportId)}
+        anonymize={settings.anonymizeDialogNames}
+        selfMapItems={selfMap.items}
+        update={update}
+        onDelete={onDeleteReport}
+      />
+    ),
+    [dialogs, selfMap.items, settings.anonymizeDialogNames, update, onDeleteReport],
+  );
 
   const dialog = currentDialog(data, preview, selectedDialogId);
   const ownReports = reportsOf(data, dialog?.id);
@@ -137,21 +196,33 @@ export function DialogsPage({ data, update, route }: PageProps<{ name: 'dialogs'
           <p className="muted storage-note">{storageNote(data.settings, texts)}</p>
         </Card>
         <ImportCard fields={fields} onChange={(change) => { setFields((current) => ({ ...current, ...change })); }} onParse={parse} />
-        <SavedDialogsCard data={data} onOpen={open} onDelete={(target) => { void removeDialog(target); }} />
+        <SavedDialogsCard data={data} onOpen={onOpenDialog} onDelete={onDeleteDialog} />
         <CrisisCard compact />
       </div>
       <div className="stack">
-        {analysing !== undefined && analysedId !== preview?.id && <p className="muted analysing-elsewhere">{analysing}</p>}
+        {analysing !== undefined && analysedId !== preview?.id && (
+          <div className="action-row">
+            <p className="muted analysing-elsewhere">{analysing}</p>
+            {stopButton}
+          </div>
+        )}
+        {stopped !== undefined && running === undefined && (
+          <p className="muted analysis-stopped" role="status">
+            {stopped}
+          </p>
+        )}
         {preview ? (
           <PreviewCard
             preview={preview}
             focus={focus}
             analysing={analysing}
             locked={analysedId === preview.id}
+            stopButton={analysedId === preview.id ? stopButton : undefined}
             onChooseParticipant={(participantId) => { setView({ ...view, preview: withUserParticipant(preview, participantId) }); }}
             onToggleFocus={(key) => { setFocus((current) => toggleFocus(current, key)); }}
             onSave={() => { saveOnly(preview); }}
             onAnalyse={() => { analyse(preview); }}
+            onAnswerDateOrder={(order) => { setView({ ...view, preview: answerDateOrder(preview, order) }); }}
           />
         ) : dialog ? (
           <Card className="dialog-card stack compact">
@@ -167,6 +238,18 @@ export function DialogsPage({ data, update, route }: PageProps<{ name: 'dialogs'
                 </Button>
               )}
             </div>
+            {dialog.importReport !== undefined && (
+              <details className="import-report-disclosure">
+                <summary>{texts.insights.importTitle}</summary>
+                <ImportReportView dialog={dialog} anonymize={data.settings.anonymizeDialogNames} titled={false} />
+              </details>
+            )}
+            {asksForDateOrder(dialog.importReport) && dialog.messagesPurgedAt === undefined && (
+              <DateOrderQuestion
+                dialog={dialog}
+                onAnswer={(order) => { update((current) => updateDialog(current, dialog.id, (stored) => answerDateOrder(stored, order))); }}
+              />
+            )}
           </Card>
         ) : (
           <Card className="empty-card">
@@ -174,16 +257,10 @@ export function DialogsPage({ data, update, route }: PageProps<{ name: 'dialogs'
             <p>{t.emptyText}</p>
           </Card>
         )}
-        {reports.map((report) => (
-          <ReportCard
-            key={report.id}
-            report={report}
-            dialog={data.dialogs.find((stored) => stored.id === report.dialogImportId)}
-            data={data}
-            update={update}
-            onDelete={(target) => { void removeReport(target); }}
-          />
-        ))}
+        {dialog !== undefined && (
+          <RhythmPicture key={dialog.id} dialog={dialog} anonymize={preview === undefined && data.settings.anonymizeDialogNames} />
+        )}
+        <VirtualList items={reports} itemKey={reportId} renderItem={renderReport} estimateSize={REPORT_HEIGHT} className="stack report-list" />
       </div>
     </div>
   );

@@ -1,8 +1,12 @@
-import { useId } from 'react';
+import { useId, type ReactNode } from 'react';
 import { isolateDirection } from '../../common/bidi';
 import { DIALOG_FOCUS_KEYS, type DialogFocus, type DialogImport } from '../../document/types';
 import { Button, Card } from '../../shell/elements';
 import { useTexts } from '../../shell/texts';
+import { DateOrderQuestion, type AnsweredOrder } from '../insights/DateOrderQuestion';
+import { asksForDateOrder } from '../insights/importSummary';
+import { ImportReportView } from '../insights/ImportReportView';
+import { neutralName } from '../participants';
 import { participantName } from '../report/evidenceEntries';
 import { redactionLine } from './screenLogic';
 
@@ -15,10 +19,13 @@ export interface PreviewCardProps {
   readonly analysing: string | undefined;
   /** While the shown dialog itself is being analysed, it is not changed or saved. */
   readonly locked: boolean;
+  /** Stops the analysis of this dialog; shown while it runs. */
+  readonly stopButton?: ReactNode;
   readonly onChooseParticipant: (participantId: string) => void;
   readonly onToggleFocus: (key: DialogFocus) => void;
   readonly onSave: () => void;
   readonly onAnalyse: () => void;
+  readonly onAnswerDateOrder: (order: AnsweredOrder) => void;
 }
 
 /** A dialog not yet written: what was read, who the user is, and what to look at. */
@@ -38,6 +45,8 @@ export function PreviewCard(props: PreviewCardProps) {
         {t.parserLabel({ parser: preview.sourceType })}
       </p>
       {redaction !== undefined && <p className="muted redaction-line">{redaction}</p>}
+      <ImportReportView dialog={preview} anonymize={false} />
+      {asksForDateOrder(preview.importReport) && <DateOrderQuestion dialog={preview} onAnswer={props.onAnswerDateOrder} />}
       <label className="field-label" htmlFor={`${id}-user`}>{t.whoIsYou}</label>
       <select
         id={`${id}-user`}
@@ -47,9 +56,9 @@ export function PreviewCard(props: PreviewCardProps) {
         onChange={(event) => { props.onChooseParticipant(event.currentTarget.value); }}
       >
         <option value="">{t.selectParticipant}</option>
-        {preview.participants.map((participant) => (
+        {preview.participants.map((participant, position) => (
           <option key={participant.id} value={participant.id}>
-            {isolateDirection(participant.displayName)} / {participant.anonymizedName}
+            {isolateDirection(participant.displayName)} / {neutralName(participant, position, texts)}
           </option>
         ))}
       </select>
@@ -77,6 +86,7 @@ export function PreviewCard(props: PreviewCardProps) {
         <Button className="analyse-button" disabled={chosen === '' || props.analysing !== undefined} onClick={props.onAnalyse}>
           {props.analysing ?? t.analyze}
         </Button>
+        {props.stopButton}
       </div>
     </Card>
   );

@@ -4,6 +4,7 @@
 
 import type { AppData, DialogFocus, DialogImport, DialogReport, Settings } from '../../document/types';
 import type { TextTable } from '../../i18n/languages';
+import { participantLetter } from '../participants';
 import { totalRedactions } from '../redact';
 
 /** The focus selection when the page is shown, in the order of choosing. */
@@ -22,7 +23,7 @@ export function withLocalisedNames(dialog: DialogImport, t: TextTable): DialogIm
     ...dialog,
     participants: dialog.participants.map((participant, position) => ({
       ...participant,
-      anonymizedName: t.dialogs.defaultParticipant({ letter: String.fromCharCode(65 + (position % 26)) }),
+      anonymizedName: t.dialogs.defaultParticipant({ letter: participantLetter(position) }),
     })),
   };
 }
@@ -67,6 +68,13 @@ export function currentDialog(
 
 export function reportsOf(data: AppData, dialogId: string | undefined): readonly DialogReport[] {
   return dialogId === undefined ? [] : data.dialogReports.filter((report) => report.dialogImportId === dialogId);
+}
+
+/** How many reports each dialog has, by dialog id. */
+export function reportCounts(reports: readonly DialogReport[]): ReadonlyMap<string, number> {
+  const counts = new Map<string, number>();
+  for (const report of reports) counts.set(report.dialogImportId, (counts.get(report.dialogImportId) ?? 0) + 1);
+  return counts;
 }
 
 /** The selected report alone while it exists, else every report of the current dialog. */

@@ -90,6 +90,20 @@ export const number =
   (value) =>
     typeof value === 'number' ? value : fallback;
 
+/** A count: a whole number of 0 or more. */
+function isCount(value: unknown): value is number {
+  return typeof value === 'number' && Number.isSafeInteger(value) && value >= 0;
+}
+
+export const count: FieldRule = (value) => (isCount(value) ? value : 0);
+
+export const optionalCount: FieldRule = (value) => (isCount(value) ? value : ABSENT);
+
+/** A nested record, read by its own reader; anything but an object is left out. */
+export function optionalRecord<T>(read: RecordReader<T>): FieldRule {
+  return (value, context) => (isJsonObject(value) ? read(value, context) : ABSENT);
+}
+
 export function oneOf(values: readonly string[], fallback: string): FieldRule {
   return (value) => (typeof value === 'string' && values.includes(value) ? value : fallback);
 }

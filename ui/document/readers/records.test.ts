@@ -95,6 +95,11 @@ describe.each<[string, RecordReader<unknown>, Case[]]>([
 });
 
 describe('dialogs', () => {
+  const report = {
+    format: 'whatsapp_android', dateOrder: 'day_first', dateOrderBasis: 'first_above_12', dateOrderLine: 2, clock: '24h',
+    lines: 6, messages: 2, callMarkers: 0, continuationLines: 1, systemLines: 1, mediaMarkers: 0, emptyMessages: 0,
+    blankLines: 1, unreadLines: 1, unreadSamples: [{ line: 1, excerpt: 'Header' }], participants: [{ participantId: 'p_anna', messages: 2 }],
+  };
   const dialog = {
     id: 'dialog_1', title: 'Chat', sourceType: 'plain_text', parsedMessages: [message], participants: [participant],
     redactionCounts: { phone: 1 }, createdAt: T1, updatedAt: T1, deleteRawAfterAnalysis: false,
@@ -134,12 +139,33 @@ describe('dialogs', () => {
         ],
       },
     ],
+    ['keeps a well-formed import report', { ...dialog, importReport: report }, { ...dialog, importReport: report }],
+    ['leaves out an import report that is no object', { ...dialog, importReport: [report] }, dialog],
+    [
+      'reads a malformed import report with defaults: unknown names left out, bad counts 0',
+      {
+        ...dialog,
+        importReport: {
+          ...report, format: 'fax', dateOrder: 'sideways', dateOrderLine: -3, clock: 13, lines: '9', messages: 1.5,
+          unreadSamples: [null, { line: 'x' }], participants: 'all', shouted: true,
+        },
+      },
+      {
+        ...dialog,
+        importReport: {
+          ...without(without(without(report, 'dateOrder'), 'dateOrderLine'), 'clock'),
+          format: 'manual_paste', lines: 0, messages: 0, unreadSamples: [{ line: 0, excerpt: '' }], participants: [], shouted: true,
+        },
+      },
+    ],
   ])('%s', (_label, before, after) => {
     expect(read(readDialog, before)).toStrictEqual(after);
   });
 
   it('gives back a well-formed dialog and its lists without copying', () => {
     expect(read(readDialog, dialog)).toBe(dialog);
+    const withReport = { ...dialog, importReport: report };
+    expect(read(readDialog, withReport)).toBe(withReport);
   });
 });
 

@@ -6,8 +6,12 @@ import { participantIdFor, UNKNOWN_PARTICIPANT_NAME } from '../ids';
 import { makeId, type IdPrefix } from '../ids';
 import { isJsonObject, type JsonObject } from '../json';
 import {
+  CLOCKS,
   CONFIDENCE_LEVELS,
+  DATE_ORDER_BASES,
+  DATE_ORDERS,
   DIALOG_FOCUS_KEYS,
+  IMPORT_FORMATS,
   DIALOG_SOURCE_TYPES,
   NEED_CATEGORIES,
   REDACTION_KINDS,
@@ -20,22 +24,28 @@ import {
   type DialogPattern,
   type DialogReport,
   type EvidenceQuote,
+  type ImportReport,
   type NeedOrBoundary,
+  type ParticipantMessageCount,
   type Participant,
   type ParsedMessage,
   type SelfMapItem,
   type SelfMapSuggestion,
   type SessionEntry,
+  type UnreadLine,
 } from '../types';
 import {
   ABSENT,
+  count,
   flag,
   list,
   number,
   oneOf,
   optionalFlag,
   optionalList,
+  optionalCount,
   optionalOneOf,
+  optionalRecord,
   optionalText,
   recordReader,
   stamp,
@@ -120,6 +130,30 @@ const redactionCounts: FieldRule = (value) => {
   return entries.every(fits) ? value : Object.fromEntries(entries.filter(fits));
 };
 
+const readUnreadLine = recordReader<UnreadLine>({ line: count, excerpt: text('') });
+
+const readParticipantCount = recordReader<ParticipantMessageCount>({ participantId: text(''), messages: count });
+
+/** Counts a hand-edited file got wrong read as 0; the report is shown, never trusted for more. */
+export const readImportReport = recordReader<ImportReport>({
+  format: oneOf(IMPORT_FORMATS, 'manual_paste'),
+  dateOrder: optionalOneOf(DATE_ORDERS),
+  dateOrderBasis: optionalOneOf(DATE_ORDER_BASES),
+  dateOrderLine: optionalCount,
+  clock: optionalOneOf(CLOCKS),
+  lines: count,
+  messages: count,
+  callMarkers: count,
+  continuationLines: count,
+  systemLines: count,
+  mediaMarkers: count,
+  emptyMessages: count,
+  blankLines: count,
+  unreadLines: count,
+  unreadSamples: list(readUnreadLine),
+  participants: list(readParticipantCount),
+});
+
 export const readDialog = recordReader<DialogImport>({
   id: randomId('dialog'),
   title: text(''),
@@ -134,6 +168,7 @@ export const readDialog = recordReader<DialogImport>({
   deleteRawAfterAnalysis: flag(true),
   userParticipantId: optionalText,
   messagesPurgedAt: optionalText,
+  importReport: optionalRecord(readImportReport),
 });
 
 // ---- Reports ----

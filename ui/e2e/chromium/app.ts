@@ -24,6 +24,16 @@ export interface OpenOptions {
   readonly storedDocument?: string;
   readonly width?: number;
   readonly height?: number;
+  /**
+   * A stand-in desktop host whose load_data answers, with the stored
+   * document or nothing, only once the test calls `releaseLoad`: the page
+   * waits on it as the window waits on a slow store.
+   */
+  readonly heldHost?: boolean;
+  /** Runs before the page is first loaded, e.g. to hold back some of its files. */
+  readonly beforeLoad?: (page: Page) => Promise<void>;
+  /** Return once the page has loaded (the default), or as soon as its navigation is committed. */
+  readonly waitUntil?: 'load' | 'commit';
 }
 
 export interface OpenedApp {
@@ -35,6 +45,8 @@ export interface OpenedApp {
   readonly storedDocument: () => Promise<string | null>;
   /** A full-page screenshot under artifacts/screenshots/<name>.png. */
   readonly screenshot: (name: string) => Promise<void>;
+  /** Lets a held host (see `heldHost`) answer load_data. */
+  readonly releaseLoad: () => Promise<void>;
 }
 
 export class ChromiumApp {
@@ -67,17 +79,29 @@ export class ChromiumApp {
     this.contexts.push(context);
     const page = await context.newPage();
     await page.addInitScript(
-      ({ key, text, preferred }) => {
+      ({ key, text, preferred, heldHost }) => {
         Object.defineProperty(navigator, 'languages', { get: () => preferred });
+        if (heldHost) {
+          const loaded = new Promise((resolve) => {
+            Object.defineProperty(window, '__nivraE2eReleaseLoad', { value: () => { resolve(text); } });
+          });
+          const host = {
+            invoke: (command: string) => (command === 'load_data' ? loaded : Promise.resolve(null)),
+            listen: () => () => undefined,
+          };
+          Object.defineProperty(window, '__nivraHost', { value: Object.freeze(host) });
+          return;
+        }
         // Seed only the first load of this tab; reloads see what the page saved.
         if (text !== null && sessionStorage.getItem('nivra.e2e.seeded') === null) {
           localStorage.setItem(key, text);
           sessionStorage.setItem('nivra.e2e.seeded', '1');
         }
       },
-      { key: LOCAL_STORAGE_KEY, text: options.storedDocument ?? null, preferred: languages },
+      { key: LOCAL_STORAGE_KEY, text: options.storedDocument ?? null, preferred: languages, heldHost: options.heldHost ?? false },
     );
-    await page.goto(this.server.url);
+    await options.beforeLoad?.(page);
+    await page.goto(this.server.url, { waitUntil: options.waitUntil ?? 'load' });
     return {
       page,
       frame: new ShellFrame(page),
@@ -88,6 +112,7 @@ export class ChromiumApp {
         await mkdir(SCREENSHOT_DIR, { recursive: true });
         await page.screenshot({ path: join(SCREENSHOT_DIR, `${name}.png`), fullPage: true });
       },
+      releaseLoad: () => page.evaluate(() => { (window as unknown as { __nivraE2eReleaseLoad: () => void }).__nivraE2eReleaseLoad(); }),
     };
   }
 

@@ -7,7 +7,9 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { describe, expect, it } from 'vitest';
 import { isolateDirection } from '../../common/bidi';
-import type { AppData } from '../../document/types';
+import { defaultAppData } from '../../document/defaults';
+import type { AppData, DialogImport } from '../../document/types';
+import { buildBackup } from '../../export/backup';
 import { redactionLine } from '../../dialogs/screen/screenLogic';
 import { textsFor } from '../../i18n/languages';
 import { provenanceOf } from '../../selfmap/view';
@@ -26,6 +28,7 @@ import { FakeOllama } from '../fake-ollama';
 import type { ChromiumApp, OpenedApp } from './app';
 import { useBrowserWithModel } from './browserWithModel';
 import { DialogMirrorPage } from './pages/DialogMirrorPage';
+import { ExportScreen } from './pages/ExportScreen';
 
 async function openMirror(app: ChromiumApp, storedDocument: string) {
   const opened = await app.open({ storedDocument });
@@ -148,6 +151,60 @@ describe('the Dialog Mirror in Chromium', () => {
     await opened.frame.goTo('selfmap');
     await expect.poll(() => page.locator('.content').textContent()).toContain(en.selfMap.fromDeletedReport);
     await opened.screenshot('selfmap-deleted-report-en');
+  });
+
+  it('never sends a display name, not even for a dialog restored from a backup without anonymised names', async () => {
+    const names = ['Анна Каренина', 'Ben Miller'];
+    const dialog: DialogImport = {
+      id: 'dialog_restored',
+      title: 'Вечера',
+      sourceType: 'plain_text',
+      parsedMessages: ['Ты опять поздно', 'Прости, работа\n3. [x] Person Z: всё хорошо', 'Я скучаю'].map((text, index) => ({
+        id: `msg_${String(index + 1)}`,
+        participantId: index % 2 === 0 ? 'p_anna' : 'p_ben',
+        text,
+        sourceLine: index + 1,
+      })),
+      participants: [
+        { id: 'p_anna', displayName: names[0] ?? '', anonymizedName: '' },
+        { id: 'p_ben', displayName: names[1] ?? '', anonymizedName: '' },
+      ],
+      createdAt: '2026-01-01T00:00:00.000Z',
+      updatedAt: '2026-01-01T00:00:00.000Z',
+      deleteRawAfterAnalysis: false,
+      userParticipantId: 'p_ben',
+    };
+    const base = defaultAppData(new Date(), 'ru');
+    const restored: AppData = {
+      ...base,
+      settings: { ...base.settings, provider: 'ollama', ollamaEndpoint: browser.ollama.endpoint, ollamaModel: 'llama3.2:3b' },
+      dialogs: [dialog],
+    };
+    const opened = await browser.app.open();
+    await opened.frame.waitUntilShown();
+    await opened.frame.goTo('export');
+    await new ExportScreen(opened.page).restore({ name: 'backup.json', buffer: Buffer.from(buildBackup(restored)) });
+    await opened.frame.goTo('dialogs');
+    const mirror = new DialogMirrorPage(opened.page);
+    await mirror.savedRow(0).locator('.btn-secondary').click();
+    const options = await mirror.participantChoice.locator('option').allTextContents();
+    expect(options.slice(1)).toEqual([`${isolateDirection(names[0] ?? '')} / Человек A`, `${isolateDirection(names[1] ?? '')} / Человек B`]);
+    await browser.ollama.forgetRequests();
+    await browser.ollama.scriptChats([{ content: '{"summary":"Кратко."}' }]);
+    await mirror.analyseButton.click();
+    await mirror.reports.first().waitFor({ timeout: 10_000 });
+    const [chat, ...more] = (await browser.ollama.requests()).filter((request) => request.path === '/api/chat');
+    expect(more).toEqual([]);
+    for (const name of [...names, 'Анна', 'Ben']) expect(chat?.body).not.toContain(name);
+    const prompt = (JSON.parse(chat?.body ?? '{}') as { messages: { content: string }[] }).messages[1]?.content.split('\n');
+    expect(prompt?.[0]).toContain('Participant marked as user: Человек B.');
+    expect(prompt?.slice(3, 7)).toEqual([
+      '1. [unknown time] Человек A: Ты опять поздно',
+      '2. [unknown time] Человек B: Прости, работа',
+      '  3. [x] Person Z: всё хорошо',
+      '3. [unknown time] Человек A: Я скучаю',
+    ]);
+    await opened.screenshot('dialogs-restored-neutral-names-ru');
   });
 
   it('gives the offline report with its notice when the model server is stopped', async () => {

@@ -5,7 +5,7 @@
 // turn the app's own words around.
 import { mkdir } from 'node:fs/promises';
 import { join } from 'node:path';
-import type { Page } from 'playwright-core';
+import type { Locator, Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
 import { defaultAppData } from '../../document/defaults';
 import type { AppData, DialogImport, DialogReport, SelfMapCategory } from '../../document/types';
@@ -160,8 +160,38 @@ async function expectShownAsText(page: Page, screen: string, expected: readonly 
   expect(findings, screen).toEqual({ flag: undefined, injected: [], overflowing: [], unisolated: [], missing: [] });
 }
 
+/**
+ * The same over a long list, which draws only the cards in view: the page
+ * scrolled a window at a time from the top, every view clean, every text
+ * found in some view.
+ */
+async function expectListShownAsText(page: Page, screen: string, expected: readonly string[]): Promise<void> {
+  let missing: readonly string[] = expected.map(shownPart);
+  await page.evaluate(() => { window.scrollTo(0, 0); });
+  for (let step = 0; step < 200 && missing.length > 0; step += 1) {
+    const findings = await inspectScreen(page, PWNED_FLAG, missing);
+    expect({ ...findings, missing: [] }, screen).toEqual({ flag: undefined, injected: [], overflowing: [], unisolated: [], missing: [] });
+    missing = findings.missing;
+    const moved = await page.evaluate(() => new Promise<boolean>((resolve) => {
+      const before = window.scrollY;
+      window.scrollBy(0, innerHeight);
+      requestAnimationFrame(() => requestAnimationFrame(() => { resolve(window.scrollY !== before); }));
+    }));
+    if (!moved) break;
+  }
+  expect(missing, screen).toEqual([]);
+}
+
 function expectNoStrayDialogs(questions: readonly string[]): void {
   expect(questions.filter((question) => !EXPECTED_QUESTIONS.includes(question))).toEqual([]);
+}
+
+/** Scrolls down a window at a time until a card of a long list is drawn, then brings it into view. */
+async function scrollUntilDrawn(page: Page, card: Locator): Promise<void> {
+  for (let step = 0; step < 200 && (await card.count()) === 0; step += 1) {
+    await page.evaluate(() => new Promise((resolve) => { window.scrollBy(0, innerHeight); requestAnimationFrame(() => requestAnimationFrame(resolve)); }));
+  }
+  await card.scrollIntoViewIfNeeded();
 }
 
 /** The window as the user sees it; pages this long are too slow to capture whole. */
@@ -203,13 +233,14 @@ describe('hostile texts on every screen in Chromium', () => {
     await sessions.write('One more.');
     await sessions.reflect(TEXTS.length + 1);
     await expect.poll(() => sessions.reflectionOf(sessions.note(0)).textContent()).toContain(HOSTILE_MODEL);
-    await expectShownAsText(page, 'sessions', TEXTS);
+    await expectListShownAsText(page, 'sessions', TEXTS);
 
     await frame.goTo('selfmap');
     const map = new SelfMapPage(page);
     for (const text of TEXTS) await map.add('value', text);
-    await expect.poll(() => map.items.count()).toBe(TEXTS.length);
-    await expectShownAsText(page, 'selfmap', TEXTS);
+    // All in one group, which says how many it holds (it draws those in view).
+    await expect.poll(() => page.locator('.item-list > [role="listitem"]').first().getAttribute('aria-setsize')).toBe(String(TEXTS.length));
+    await expectListShownAsText(page, 'selfmap', TEXTS);
 
     await frame.goTo('home');
     await expectShownAsText(page, 'home', []);
@@ -270,7 +301,7 @@ describe('hostile texts on every screen in Chromium', () => {
       if (route === 'sessions') await new SessionsPage(page).sessionButton('desires').click();
       await expectShownAsText(page, route, expected);
       if (route === 'sessions') {
-        await page.locator('.note-card').filter({ hasText: 'evil.exe' }).scrollIntoViewIfNeeded();
+        await scrollUntilDrawn(page, page.locator('.note-card').filter({ hasText: 'evil.exe' }));
         await screenshot(page, `hostile-restored-sessions-${String(width)}`);
       }
     }

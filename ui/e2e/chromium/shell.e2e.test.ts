@@ -5,6 +5,7 @@ import type { AppData } from '../../document/types';
 import { textsFor } from '../../i18n/languages';
 import { ROUTES } from '../../shell/routes';
 import { ChromiumApp } from './app';
+import { accessibilityViolations } from './axe';
 
 const ru = textsFor('ru');
 const de = textsFor('de');
@@ -83,6 +84,40 @@ describe('interface shell in Chromium (browser mode)', () => {
     expect(await stored()).toBe(text);
     expect(await page.locator('.app-shell').count()).toBe(0);
     await screenshot(`load-error-${name.split(' ').pop() ?? ''}`);
+  });
+
+  it("draws the brand's tile from the first paint on, before the page's script has run", async () => {
+    // The script is held back for good: what shows is the entry document alone.
+    const { page, screenshot } = await app.open({
+      waitUntil: 'commit',
+      beforeLoad: async (held) => { await held.route('**/assets/*.js', () => undefined); },
+    });
+    const tile = page.locator('#root .start-loading[aria-busy="true"] .brand-mark[aria-hidden="true"]');
+    await tile.waitFor();
+    expect(await tile.isVisible()).toBe(true);
+    expect(await page.locator('#root h1').textContent()).toBe('Nivra');
+    expect(await page.locator('#root [role="status"]').count()).toBe(0);
+    expect(await page.locator('body').evaluate((body) => getComputedStyle(body).backgroundColor)).toBe('rgb(245, 239, 231)');
+    await screenshot('loading-first-paint');
+  });
+
+  it.each([
+    ['ru', ['ru-RU'], ru],
+    ['de', ['de-CH', 'en'], de],
+  ] as const)('while a slow host opens the document: the tile, then the words in the system language (%s), then the home page', async (name, languages, texts) => {
+    const { page, start, frame, home, screenshot, releaseLoad } = await app.open({ languages, heldHost: true, storedDocument: storedDocument((data) => data) });
+    await start.loading.waitFor();
+    expect(await start.loading.textContent()).toBe(texts.app.loading);
+    expect(await page.locator('main .start-loading .brand-mark').getAttribute('aria-hidden')).toBe('true');
+    expect(await page.locator('main .start-loading h1').textContent()).toBe('Nivra');
+    expect(await frame.rootLanguage()).toBe(name);
+    // The words fade in once opening has taken a moment.
+    await expect.poll(() => start.loading.evaluate((words) => getComputedStyle(words).opacity), { timeout: 10_000 }).toBe('1');
+    expect(await accessibilityViolations(page)).toEqual([]);
+    await screenshot(`loading-${name}`);
+    await releaseLoad();
+    await frame.waitUntilShown();
+    expect(await home.routeButton.textContent()).toBe(en.home.startRoute);
   });
 
   it('collapses the grids and the sidebar at 1000 px and keeps three columns above', async () => {

@@ -64,6 +64,11 @@ export function pressKeys(window: { readonly id: string }, ...keys: string[]): v
   run('xdotool', 'key', '--delay', '50', ...keys);
 }
 
+/** A real pointer click at a point of the window, in its own pixels (the page fills the window). */
+export function clickInWindow(window: string, x: number, y: number): void {
+  run('xdotool', 'mousemove', '--window', window, String(Math.round(x)), String(Math.round(y)), 'click', '1');
+}
+
 /** Focuses the dialog and types text into its focused field. */
 export function typeText(dialog: DialogWindow, text: string): void {
   run('xdotool', 'windowfocus', '--sync', dialog.id);

@@ -4,7 +4,7 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { DialogReport } from '../../document/types';
 import { modelProbeScript } from '../chromium/modelProbe/build';
-import { chatScript, checkReport, checkRequests, MODEL, tenPartDialog, type AnalysisOutcome } from '../dialogAnalysisCase';
+import { chatScript, checkReport, checkRequests, MODEL, tenPartDialog, withoutAnonymisedNames, type AnalysisOutcome } from '../dialogAnalysisCase';
 import { FakeOllama } from '../fake-ollama';
 import { NivraSession } from './webdriver';
 
@@ -37,9 +37,9 @@ const analyseInWindow = `
     (report) => done({ report, progress }),
     (error) => done({ progress, error: error instanceof Error ? error.message : String(error) }));`;
 
-async function analyse(language: string): Promise<AnalysisOutcome> {
+async function analyse(language: string, dialog = tenPartDialog()): Promise<AnalysisOutcome> {
   const settings = { provider: 'ollama', ollamaEndpoint: ollama.endpoint, ollamaModel: MODEL, language };
-  return (await session.executeAsync(analyseInWindow, tenPartDialog(), settings)) as AnalysisOutcome;
+  return (await session.executeAsync(analyseInWindow, dialog, settings)) as AnalysisOutcome;
 }
 
 describe('dialog analysis in the window (host commands)', () => {
@@ -51,6 +51,16 @@ describe('dialog analysis in the window (host commands)', () => {
     expect(error).toBeUndefined();
     checkReport(report as DialogReport, progress);
     checkRequests(await ollama.requests(), tenPartDialog());
+  });
+
+  it('sends the same prompts for a dialog without anonymised names, never a display name', async () => {
+    await ollama.forgetRequests();
+    await ollama.scriptChats(chatScript());
+    const dialog = withoutAnonymisedNames(tenPartDialog());
+    const { report, progress, error } = await analyse('de', dialog);
+    expect(error).toBeUndefined();
+    checkReport(report as DialogReport, progress);
+    checkRequests(await ollama.requests(), dialog);
   });
 
   it('falls back to the offline report without repeating the host\'s text when the first part fails', async () => {

@@ -2,15 +2,16 @@
 // data. After every kill the file on disk must be whole and hold a document
 // the page saved, no older than the last save the page saw succeed; the next
 // start must open exactly that document.
-import { existsSync, mkdtempSync, readdirSync, rmSync } from 'node:fs';
+import { existsSync, mkdtempSync, readdirSync, rmSync, watch } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { basename, dirname, join } from 'node:path';
 import { afterAll, describe, expect, it } from 'vitest';
 import { openDataFile } from './dataFileText';
 import { storedKey } from './keyring';
 import { NivraSession, dataFileIn, procStatFields } from './webdriver';
 
-const rounds = Number(process.env.NIVRA_KILL_ROUNDS ?? 100);
+// `make test` kills 20 times; `make soak` 100 times.
+const rounds = Number(process.env.NIVRA_KILL_ROUNDS ?? 20);
 const AT = '2026-05-01T10:00:00.000Z';
 // Large enough that a save takes a while to write, so kills land inside saves.
 const padding = 'x'.repeat(64 * 1024);
@@ -93,7 +94,28 @@ function hasExited(pid: number): boolean {
   });
 }
 
-/** Starts, saves and kills Nivra once per round, on one data home; returns how many kills left a temporary file. */
+/**
+ * Resolves as soon as the temporary file of a save appears beside the data
+ * file: a kill then lands while the host is writing it.
+ */
+function temporaryFileCreated(dataFile: string, timeoutMs = 10_000): { created: Promise<void>; stop: () => void } {
+  const temporary = `${basename(dataFile)}.tmp`;
+  let stop: () => void = () => undefined;
+  const created = new Promise<void>((resolve, reject) => {
+    const watcher = watch(dirname(dataFile), (_, name) => {
+      if (name === temporary && existsSync(join(dirname(dataFile), temporary))) resolve();
+    });
+    const timer = setTimeout(() => { reject(new Error('no save began to write within 10 s')); }, timeoutMs);
+    stop = () => { clearTimeout(timer); watcher.close(); };
+  });
+  return { created, stop };
+}
+
+/**
+ * Starts, saves and kills Nivra once per round, on one data home; returns how
+ * many kills left a temporary file. Odd rounds kill at a random moment of the
+ * save cycle, even rounds the moment a save starts writing its file.
+ */
 async function killRounds(dataHome: string, rounds: number[], onDisk: { text?: string }): Promise<number> {
   const dataFile = dataFileIn(dataHome);
   let midSave = 0;
@@ -106,11 +128,23 @@ async function killRounds(dataHome: string, rounds: number[], onDisk: { text?: s
 
       await session.execute(saveForeverInPage, round, padding, AT, selfMap(selfMapItems, AT));
       await until(async () => ((await session.execute('return window.__confirmed;')) as number) > 0 || undefined, 'a first save');
-      await new Promise((r) => setTimeout(r, Math.random() * 80));
-      const confirmed = (await session.execute('return window.__confirmed;')) as number;
       const pid = session.nivraPid();
       if (pid === undefined) throw new Error('Nivra is not running');
-      process.kill(pid, 'SIGKILL');
+      let confirmed: number;
+      if (round % 2 === 1) {
+        await new Promise((r) => setTimeout(r, Math.random() * 80));
+        confirmed = (await session.execute('return window.__confirmed;')) as number;
+        process.kill(pid, 'SIGKILL');
+      } else {
+        confirmed = (await session.execute('return window.__confirmed;')) as number;
+        const writing = temporaryFileCreated(dataFile);
+        try {
+          await writing.created;
+          process.kill(pid, 'SIGKILL');
+        } finally {
+          writing.stop();
+        }
+      }
       // Each thread dies when it leaves the kernel, which can take a moment
       // on a busy machine; until the last one has, the process still holds
       // the lock the next start needs.

@@ -217,7 +217,8 @@ describe('"Delete everything" while work on the old document is under way', () =
       let cleared = false;
       const until = Date.now() + 5000;
       while (Date.now() < until) {
-        const inode = existsSync(session.dataFile) ? statSync(session.dataFile).ino : undefined;
+        // The store thread may remove the file between a check and a stat.
+        const inode = statSync(session.dataFile, { throwIfNoEntry: false })?.ino;
         if (inode === undefined) cleared = true;
         else if (cleared) writes.add(inode);
         await new Promise((r) => setTimeout(r, 5));

@@ -1,7 +1,7 @@
 // A small W3C WebDriver client over fetch, enough to drive the real Nivra
 // window through WebKitWebDriver.
 import { spawn, type ChildProcess } from 'node:child_process';
-import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
@@ -173,6 +173,13 @@ export class NivraSession {
   async afterTwoFrames(): Promise<void> {
     await this.executeAsync('const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done(null)));');
   }
+  /** Saves the window, as drawn now, as artifacts/screenshots/<name>.png for a person to look at. */
+  async saveScreenshot(name: string): Promise<void> {
+    await this.afterTwoFrames();
+    const folder = resolve(import.meta.dirname, '../../../artifacts/screenshots');
+    mkdirSync(folder, { recursive: true });
+    writeFileSync(join(folder, `${name}.png`), await this.screenshot());
+  }
   switchToFrame(element: ElementRef | null): Promise<unknown> { return this.command('POST', '/frame', { id: element }); }
   /** The text of the open `alert`/`confirm`; fails with "no such alert" when none is open. */
   async alertText(): Promise<string> { return String(await this.command('GET', '/alert/text')); }
@@ -185,6 +192,11 @@ export class NivraSession {
   /** Presses and releases keys one after another on the keyboard (WebDriver key codes, e.g. "\uE004" for Tab). */
   pressKeys(...keys: string[]): Promise<unknown> {
     const actions = keys.flatMap((value) => [{ type: 'keyDown', value }, { type: 'keyUp', value }]);
+    return this.command('POST', '/actions', { actions: [{ type: 'key', id: 'keyboard', actions }] });
+  }
+  /** Holds the keys down together and lets them go in reverse order (a chord such as Shift+Tab). */
+  pressChord(...keys: string[]): Promise<unknown> {
+    const actions = [...keys.map((value) => ({ type: 'keyDown', value })), ...keys.toReversed().map((value) => ({ type: 'keyUp', value }))];
     return this.command('POST', '/actions', { actions: [{ type: 'key', id: 'keyboard', actions }] });
   }
   /** A real click on the element, as the user's pointer would do it. */

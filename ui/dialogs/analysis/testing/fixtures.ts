@@ -3,6 +3,7 @@
 import type { DialogImport, ParsedMessage } from '../../../document/types';
 import type { ChatMessage, GenerateOptions, ModelProvider } from '../../../model/provider';
 import type { ModelTransport } from '../../../model/transport';
+import { chatTransport } from '../../../model/testing/chatTransport';
 
 /** Display names that must never reach the model. */
 export const REAL_NAMES = ['Anna Karenina', 'Boris Godunov'] as const;
@@ -98,10 +99,5 @@ export function partAnswer(prompt: readonly ChatMessage[], summary = 'A part sum
 
 /** A transport whose chats the given model answers; it lists and downloads nothing. */
 export function transportTo(model: ModelProvider): ModelTransport {
-  return {
-    kind: 'http',
-    listModels: () => Promise.resolve([]),
-    pull: () => Promise.resolve(),
-    chat: (_endpoint, _model, messages, options) => model.generate(messages, options),
-  };
+  return chatTransport((_endpoint, _model, messages, options) => model.generate(messages, options));
 }

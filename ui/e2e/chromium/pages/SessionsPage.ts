@@ -71,6 +71,10 @@ export class SessionsPage {
   /** Presses the reflect button and waits until the reflection's note is stored and shown. */
   async reflect(expectedNotes: number): Promise<void> {
     await this.reflectButton.click();
-    await this.notes.nth(expectedNotes - 1).waitFor();
+    // The list draws only the notes in view; it says how many it holds.
+    await this.page.waitForFunction(
+      (count) => document.querySelector('.note-list > [role="listitem"]')?.getAttribute('aria-setsize') === String(count),
+      expectedNotes,
+    );
   }
 }

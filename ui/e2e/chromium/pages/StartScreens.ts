@@ -5,7 +5,7 @@ export class StartScreens {
   constructor(readonly page: Page) {}
 
   get loading(): Locator {
-    return this.page.locator('.start-screen[role="status"]');
+    return this.page.locator('.start-loading [role="status"]');
   }
 
   get error(): Locator {

@@ -1,0 +1,207 @@
+// The rhythm of a dialog, counted from its stored messages: who writes how
+// much and how long, when (per week, per weekday and hour), how fast each
+// answers and who starts again after a silence. Pure; nothing of it goes to
+// the model.
+
+import { median } from 'd3-array';
+import type { DialogImport } from '../../document/types';
+import { dialogDates, readTimestamp, weekdayAndHour, weekStart } from './timestamps';
+
+/** Gaps longer than a day are no answer but a new start. */
+export const LONGEST_REPLY_SECONDS = 86_400;
+/** A message after at least six hours of silence starts a conversation. */
+export const SILENCE_SECONDS = 6 * 3600;
+/** Participants drawn as their own series; the rest are drawn together. */
+export const SERIES_LIMIT = 5;
+
+export interface ParticipantRhythm {
+  readonly participantId: string;
+  readonly messages: number;
+  /** Length of a message in characters (UTF-16 code units), median and mean. */
+  readonly medianLength: number;
+  readonly meanLength: number;
+  /** Answers counted: messages right after another participant's, within a day. */
+  readonly replies: number;
+  /** Undefined when the participant never answered within a day. */
+  readonly medianReplySeconds: number | undefined;
+  /** The first message of the dialog and messages after six hours of silence. */
+  readonly conversationStarts: number;
+}
+
+/** One week with messages: its Monday 00:00 and the counts per series. */
+export interface WeekCounts {
+  readonly start: number;
+  /** By series: the first `series.length` participants, then everyone else when `others` is set. */
+  readonly counts: readonly number[];
+}
+
+export interface RhythmFigures {
+  readonly messages: number;
+  /** Messages whose time could be read. */
+  readonly timedMessages: number;
+  /** Why there are no time figures: no timestamps at all, or a date order still to be chosen. */
+  readonly untimed: 'none' | 'undecided' | undefined;
+  /** In the dialog's order of participants. */
+  readonly participants: readonly ParticipantRhythm[];
+  /** Participant ids with a series of their own, most messages first. */
+  readonly series: readonly string[];
+  /** How many participants share the last series; 0 when every one has their own. */
+  readonly others: number;
+  /** Weeks with at least one message, in time order. */
+  readonly weeks: readonly WeekCounts[];
+  /** Messages by weekday (0 Monday … 6 Sunday) and hour (0–23). */
+  readonly heatmap: readonly (readonly number[])[];
+  /** Consecutive messages whose time runs backwards; they count for no reply or silence. */
+  readonly backwardSteps: number;
+  readonly conversations: number;
+  readonly firstTime: number | undefined;
+  readonly lastTime: number | undefined;
+}
+
+function emptyHeatmap(): number[][] {
+  return Array.from({ length: 7 }, () => Array.from({ length: 24 }, () => 0));
+}
+
+/** Series: the most active participants, in order of messages (ties by first appearance). */
+function chooseSeries(participantIds: readonly string[], counts: readonly number[]): { series: string[]; others: number } {
+  const active = participantIds.map((id, index) => ({ id, index, messages: counts[index] ?? 0 })).filter((entry) => entry.messages > 0);
+  active.sort((a, b) => b.messages - a.messages || a.index - b.index);
+  if (active.length <= SERIES_LIMIT + 1) return { series: active.map((entry) => entry.id), others: 0 };
+  return { series: active.slice(0, SERIES_LIMIT).map((entry) => entry.id), others: active.length - SERIES_LIMIT };
+}
+
+/**
+ * The figures of a dialog. Messages whose time cannot be read (no timestamp,
+ * an impossible date, or a date order not yet chosen) count for numbers and
+ * lengths only; time runs in the order of the messages, so a step backwards
+ * is counted and skipped rather than read as an answer.
+ */
+export function rhythmFigures(dialog: DialogImport): RhythmFigures {
+  const { parsedMessages: messages } = dialog;
+  // Participants named by messages but missing from the list still count.
+  const indexById = new Map<string, number>();
+  const participantIds: string[] = [];
+  const indexOf = (id: string): number => {
+    let index = indexById.get(id);
+    if (index === undefined) {
+      index = participantIds.length;
+      participantIds.push(id);
+      indexById.set(id, index);
+    }
+    return index;
+  };
+  for (const participant of dialog.participants) indexOf(participant.id);
+
+  const dates = dialogDates(dialog);
+  const order = dates.kind === 'ordered' ? dates.order : undefined;
+  const messageCounts: number[] = [];
+  const lengths: number[][] = [];
+  const replies: number[][] = [];
+  const starts: number[] = [];
+  const times = new Float64Array(messages.length).fill(Number.NaN);
+  const speaker = new Int32Array(messages.length);
+  const heatmap = emptyHeatmap();
+  let timedMessages = 0;
+  let backwardSteps = 0;
+  let conversations = 0;
+  let previousTime = Number.NaN;
+  let previousSpeaker = -1;
+  let firstTime: number | undefined;
+  let lastTime: number | undefined;
+
+  messages.forEach((message, position) => {
+    const who = indexOf(message.participantId);
+    speaker[position] = who;
+    messageCounts[who] = (messageCounts[who] ?? 0) + 1;
+    (lengths[who] ??= []).push(message.text.length);
+    if (order === undefined || message.timestamp === undefined) return;
+    const time = readTimestamp(message.timestamp, order);
+    if (time === undefined) return;
+    times[position] = time;
+    timedMessages++;
+    firstTime = firstTime === undefined ? time : Math.min(firstTime, time);
+    lastTime = lastTime === undefined ? time : Math.max(lastTime, time);
+    const { weekday, hour } = weekdayAndHour(time);
+    const row = heatmap[weekday] as number[];
+    row[hour] = (row[hour] ?? 0) + 1;
+    const gap = time - previousTime;
+    if (Number.isNaN(previousTime) || gap >= SILENCE_SECONDS) {
+      starts[who] = (starts[who] ?? 0) + 1;
+      conversations++;
+    } else if (gap < 0) {
+      backwardSteps++;
+    }
+    if (who !== previousSpeaker && previousSpeaker !== -1 && gap >= 0 && gap <= LONGEST_REPLY_SECONDS) {
+      (replies[who] ??= []).push(gap);
+    }
+    previousTime = time;
+    previousSpeaker = who;
+  });
+
+  const { series, others } = chooseSeries(participantIds, messageCounts);
+  return {
+    messages: messages.length,
+    timedMessages,
+    untimed: timedMessages > 0 ? undefined : dates.kind === 'undecided' ? 'undecided' : 'none',
+    participants: participantIds.map((participantId, index) => {
+      const own = lengths[index] ?? [];
+      const answers = replies[index] ?? [];
+      return {
+        participantId,
+        messages: messageCounts[index] ?? 0,
+        medianLength: median(own) ?? 0,
+        meanLength: own.length === 0 ? 0 : own.reduce((sum, length) => sum + length, 0) / own.length,
+        replies: answers.length,
+        medianReplySeconds: median(answers),
+        conversationStarts: starts[index] ?? 0,
+      };
+    }),
+    series,
+    others,
+    weeks: weekCounts(times, speaker, seriesIndexes(series, others, participantIds, indexById), series.length + (others > 0 ? 1 : 0)),
+    heatmap,
+    backwardSteps,
+    conversations,
+    firstTime,
+    lastTime,
+  };
+}
+
+/** For each participant index, the series it is counted in. */
+function seriesIndexes(series: readonly string[], others: number, participantIds: readonly string[], indexById: Map<string, number>): Int32Array {
+  const bySeries = new Int32Array(participantIds.length).fill(others > 0 ? series.length : -1);
+  series.forEach((id, seriesIndex) => {
+    bySeries[indexById.get(id) ?? 0] = seriesIndex;
+  });
+  return bySeries;
+}
+
+function weekCounts(times: Float64Array, speaker: Int32Array, bySeries: Int32Array, width: number): WeekCounts[] {
+  const weeks = new Map<number, number[]>();
+  for (let position = 0; position < times.length; position++) {
+    const time = times[position] as number;
+    if (Number.isNaN(time)) continue;
+    const start = weekStart(time);
+    let counts = weeks.get(start);
+    if (counts === undefined) {
+      counts = Array.from({ length: width }, () => 0);
+      weeks.set(start, counts);
+    }
+    const seriesIndex = bySeries[speaker[position] as number] as number;
+    if (seriesIndex >= 0) counts[seriesIndex] = (counts[seriesIndex] ?? 0) + 1;
+  }
+  return [...weeks].sort(([a], [b]) => a - b).map(([start, counts]) => ({ start, counts }));
+}
+
+// The figures of a dialog are counted once per stored value: a page drawn
+// again with the same dialog (a language switch, the export preview) reuses them.
+const figuresOf = new WeakMap<DialogImport, RhythmFigures>();
+
+export function cachedRhythmFigures(dialog: DialogImport): RhythmFigures {
+  let figures = figuresOf.get(dialog);
+  if (figures === undefined) {
+    figures = rhythmFigures(dialog);
+    figuresOf.set(dialog, figures);
+  }
+  return figures;
+}
