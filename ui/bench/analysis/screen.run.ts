@@ -97,17 +97,24 @@ function describeFigures(figures: ThreadFigures, trace?: LongestTask): string {
     trace === undefined
       ? ''
       : `; longest main-thread task in the trace ${ms(trace.wall)} (${(trace.wall / FRAME_MS).toFixed(2)} frames; goal <= 1), ` +
-        `the longest by the thread's own time ${ms(trace.cpu)} (${(trace.cpu / FRAME_MS).toFixed(2)} frames)`;
+        `the three longest by the thread's own time ${trace.cpu.map(ms).join(', ') || 'none'}`;
+  const stored =
+    figures.longestStorageWrite > 0
+      ? `; of that, the document written into local storage (browser mode's store, one call) ${ms(figures.longestStorageWrite)}`
+      : '';
   return (
     `longest gap between the page's own tasks ${ms(figures.longestTaskGap)} (longest: ${gaps.join(', ') || 'none over a frame'}), ` +
-    `longest frame gap ${ms(figures.longestFrameGap)} over ${String(figures.frames)} frames${longTasks}${traced}`
+    `longest frame gap ${ms(figures.longestFrameGap)} over ${String(figures.frames)} frames${longTasks}${traced}${stored}`
   );
 }
 
-/** The longest main-thread task of a trace, by the clock and by the thread's own time (which a busy machine does not stretch). */
+/**
+ * The longest main-thread task of a trace by the clock, and the three longest
+ * by the thread's own time (which a busy machine does not stretch).
+ */
 interface LongestTask {
   readonly wall: number;
-  readonly cpu: number;
+  readonly cpu: readonly number[];
 }
 
 /** A trace of the renderer's main thread; `stop` answers its longest task in milliseconds. */
@@ -124,7 +131,7 @@ async function startTrace(cdp: CDPSession): Promise<{ stop: () => Promise<Longes
       const tasks = events.filter((event) => event.ph === 'X' && (event.name === 'RunTask' || event.name === 'ThreadControllerImpl::RunTask') && mainThreads.has(`${String(event.pid)}:${String(event.tid)}`));
       return {
         wall: Math.max(0, ...tasks.map((event) => (event.dur ?? 0) / 1000)),
-        cpu: Math.max(0, ...tasks.map((event) => (event.tdur ?? 0) / 1000)),
+        cpu: tasks.map((event) => (event.tdur ?? 0) / 1000).sort((a, b) => b - a).slice(0, 3),
       };
     },
   };
@@ -262,7 +269,8 @@ it('desktop window', async () => {
     await session.setScriptTimeout(600_000);
     for (const provider of ['mock', 'ollama'] as const) await windowRun(session, provider);
     await session.navigate('nivra://localhost/');
-    await session.waitFor('.app-shell');
+    // The document now holds the long dialog; reading it again takes a while.
+    await session.waitFor('.app-shell', 600_000);
     await session.execute(probe);
     for (const count of ENGINE_COUNTS) {
       const figures = (await session.execute('return window.analysisScreenProbe.engineFigures(arguments[0], arguments[1]);', count, 3)) as EngineFigures;

@@ -1,8 +1,10 @@
 // Loaded into the page (Chromium or the desktop window) by screen.run.ts:
 // imports a synthetic export through the Dialog Mirror's paste field, chooses
-// the participant, and watches the page's thread while the analysis runs. Two probes: the gaps between animation frames, and the gaps between
+// the participant, and watches the page's thread while the analysis runs.
+// Two probes: the gaps between animation frames, and the gaps between
 // messages the probe keeps sending to the page itself, which is the longest
-// time the page could not run a task of its own.
+// time the page could not run a task of its own. Writes into local storage
+// are timed too: browser mode keeps the document there.
 
 import { buildHeuristicReport } from '../../dialogs/analysis/heuristicReport';
 import { importDialog } from '../../dialogs/importDialog';
@@ -25,6 +27,12 @@ export interface ThreadFigures {
   readonly longGaps: readonly (readonly [at: number, gap: number])[];
   /** Long tasks (over 50 ms) where the engine reports them, else null. */
   readonly longTasks: readonly number[] | null;
+  /**
+   * The longest write into the page's local storage: in browser mode the
+   * document is stored there, by one call that holds the thread until the
+   * whole text is written. 0 when nothing was written.
+   */
+  readonly longestStorageWrite: number;
 }
 
 /** Sets a field's value so that React sees an input, as typing or pasting does. */
@@ -50,6 +58,17 @@ let startedAt = 0;
 let longGaps: [number, number][] = [];
 let longTasks: number[] | null = null;
 let observer: PerformanceObserver | undefined;
+let longestStorageWrite = 0;
+
+const setItem = Object.getOwnPropertyDescriptor(Storage.prototype, 'setItem')?.value as (this: Storage, key: string, value: string) => void;
+Storage.prototype.setItem = function timedSetItem(this: Storage, key: string, value: string): void {
+  const started = performance.now();
+  try {
+    setItem.call(this, key, value);
+  } finally {
+    if (watching) longestStorageWrite = Math.max(longestStorageWrite, performance.now() - started);
+  }
+};
 const channel = new MessageChannel();
 
 function onFrame(time: number): void {
@@ -126,6 +145,7 @@ const probe = {
     longestFrameGap = 0;
     longestTaskGap = 0;
     longGaps = [];
+    longestStorageWrite = 0;
     startedAt = performance.now();
     lastTask = startedAt;
     requestAnimationFrame(onFrame);
@@ -143,7 +163,7 @@ const probe = {
   stop(): ThreadFigures {
     watching = false;
     observer?.disconnect();
-    return { frames, longestFrameGap, longestTaskGap, longGaps, longTasks };
+    return { frames, longestFrameGap, longestTaskGap, longGaps, longTasks, longestStorageWrite };
   },
 };
 
