@@ -9,5 +9,8 @@ export default defineConfig({
     fileParallelism: false,
     testTimeout: 60_000,
     hookTimeout: 120_000,
+    // A condition polled for is awaited generously: the windows and
+    // browsers share a loaded machine, and a poll returns as soon as it holds.
+    expect: { poll: { timeout: 15_000 } },
   },
 });

@@ -2,8 +2,9 @@
 // desktop webview, so that page code can be measured without a window.
 // The script sees `print(text)`, `now()` (monotonic milliseconds),
 // `cpuNow()` (this process's CPU time in milliseconds, which a busy machine
-// disturbs less than the clock) and `scriptArgs` (the arguments after the
-// script's path).
+// disturbs less than the clock), `threadCpuNow()` (the CPU time of the thread
+// running the script alone, without the engine's helper threads) and
+// `scriptArgs` (the arguments after the script's path).
 //
 //   jsc-run <script.js> [arguments...]
 
@@ -31,11 +32,15 @@ double monotonic_ms(gpointer /*unused*/) {
     return static_cast<double>(g_get_monotonic_time()) / 1000.0;
 }
 
-double process_cpu_ms(gpointer /*unused*/) {
+double cpu_ms(clockid_t clock) {
     timespec spent{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &spent);
+    clock_gettime(clock, &spent);
     return static_cast<double>(spent.tv_sec) * 1000.0 + static_cast<double>(spent.tv_nsec) / 1e6;
 }
+
+double process_cpu_ms(gpointer /*unused*/) { return cpu_ms(CLOCK_PROCESS_CPUTIME_ID); }
+
+double thread_cpu_ms(gpointer /*unused*/) { return cpu_ms(CLOCK_THREAD_CPUTIME_ID); }
 
 nivra::Result<std::string> read_script(const char* path) {
     gchar* contents = nullptr;
@@ -62,6 +67,10 @@ void define_globals(JSCContext* context, int argc, char** argv) {
     GObjectPtr<JSCValue> cpu_now(jsc_value_new_function(
         context, "cpuNow", G_CALLBACK(process_cpu_ms), nullptr, nullptr, G_TYPE_DOUBLE, 0));
     jsc_context_set_value(context, "cpuNow", cpu_now.get());
+
+    GObjectPtr<JSCValue> thread_cpu_now(jsc_value_new_function(
+        context, "threadCpuNow", G_CALLBACK(thread_cpu_ms), nullptr, nullptr, G_TYPE_DOUBLE, 0));
+    jsc_context_set_value(context, "threadCpuNow", thread_cpu_now.get());
 
     std::vector<char*> arguments(argv + 2, argv + argc);
     arguments.push_back(nullptr);

@@ -28,12 +28,14 @@ function withoutRawText(dialog: DialogImport): DialogImport {
   return copy;
 }
 
-/**
- * Stores an analysed dialog and its new report in one update. The dialog
- * keeps its raw text only when it was imported to keep it.
- */
+/** An analysed dialog as it is stored: with its raw text only when it was imported to keep it. */
+export function analysedForm(dialog: DialogImport): DialogImport {
+  return dialog.deleteRawAfterAnalysis ? withoutRawText(dialog) : dialog;
+}
+
+/** Stores an analysed dialog, in its analysed form, and its new report in one update. */
 export function saveAnalysis(data: AppData, dialog: DialogImport, report: DialogReport): AppData {
-  return saveReport(saveDialog(data, dialog.deleteRawAfterAnalysis ? withoutRawText(dialog) : dialog), report);
+  return saveReport(saveDialog(data, analysedForm(dialog)), report);
 }
 
 /**

@@ -3,6 +3,8 @@
 // that is the very same value as in the saved version is unchanged, and only
 // the others need serialising.
 
+import { joinedByCommas, jsonText } from './jsonText';
+
 /** The new document's member names in order, and the text of each changed member. */
 export interface MemberChanges {
   readonly order: readonly string[];
@@ -24,7 +26,7 @@ export function changedMembers(base: object, next: object): MemberChanges {
       order.push(name);
       continue;
     }
-    const text = JSON.stringify(value) as string | undefined;
+    const text = jsonText(value);
     if (text === undefined) continue;
     order.push(name);
     members.push([name, text]);
@@ -37,6 +39,6 @@ export function changedMembers(base: object, next: object): MemberChanges {
  * rather than as quoted strings, so a large member is not escaped twice.
  */
 export function changesBody(generation: number, changes: MemberChanges): string {
-  const members = changes.members.map(([name, text]) => `${JSON.stringify(name)}:${text}`).join(',');
+  const members = joinedByCommas(changes.members.map(([name, text]) => `${JSON.stringify(name)}:${text}`));
   return `{"generation":${String(generation)},"order":${JSON.stringify(changes.order)},"members":{${members}}}`;
 }

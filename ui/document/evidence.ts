@@ -1,9 +1,12 @@
 // Stored quotes of the messages a report cites, so that its evidence can be
 // shown after the retention purge has removed the dialog's messages.
 
+import { runSteps, type Steps } from '../common/pacing';
 import type { DialogImport, EvidenceQuote, EvidenceQuotes, ParsedMessage } from './types';
 
 export const QUOTE_MAX_LENGTH = 280;
+/** The search for cited messages yields after this many messages. */
+const SEARCHED_PIECE = 4096;
 
 interface CitesMessages {
   readonly evidenceMessageIds: readonly string[];
@@ -42,6 +45,14 @@ export function buildEvidenceQuotes(
   report: ReportCitations,
   dialog: Pick<DialogImport, 'parsedMessages'> | undefined,
 ): EvidenceQuotes {
+  return runSteps(evidenceQuoteSteps(report, dialog));
+}
+
+/** `buildEvidenceQuotes` as steps that yield while a long dialog is searched. */
+export function* evidenceQuoteSteps(
+  report: ReportCitations,
+  dialog: Pick<DialogImport, 'parsedMessages'> | undefined,
+): Steps<EvidenceQuotes> {
   // The first message of a cited id counts; its index is 1-based. Only cited
   // ids are looked for, and the walk ends once all are found, so a long
   // dialog is not indexed whole for a few quotes.
@@ -54,7 +65,10 @@ export function buildEvidenceQuotes(
     if (message !== undefined && wanted.has(message.id) && !found.has(message.id)) {
       found.set(message.id, { message, index: position + 1 });
     }
+    if ((position + 1) % SEARCHED_PIECE === 0) yield;
   }
+  // Whatever follows starts a piece of its own.
+  yield;
   const entries: [string, EvidenceQuote][] = [];
   for (const id of cited) {
     const quoted = found.get(id);

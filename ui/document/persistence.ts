@@ -3,6 +3,7 @@
 import type { Language } from '../i18n/detectLanguage';
 import { failureMessage } from '../common/failure';
 import { defaultAppData } from './defaults';
+import { documentText } from './jsonText';
 import { normalizeAppData } from './normalize';
 import { purgeExpiredDialogMessages } from './purge';
 import type { StorageBackend } from './storage';
@@ -52,7 +53,7 @@ export async function saveAppData(data: AppData, backend: StorageBackend): Promi
   // The document or its text is handed over before the first await, so saves
   // reach the backend in the order they were asked for.
   if (backend.saveDocument) await backend.saveDocument(data);
-  else await backend.save(JSON.stringify(data));
+  else await backend.save(documentText(data));
 }
 
 /**

@@ -4,6 +4,7 @@
 // save, which the host splices into the text it holds.
 
 import { changedMembers, changesBody } from '../document/changedMembers';
+import { documentText } from '../document/jsonText';
 import { HostCommandError, type BodyCommand } from './host';
 
 type Send = (command: BodyCommand, body: string) => Promise<unknown>;
@@ -59,7 +60,7 @@ export function changedMemberSaves(send: Send): (document: object) => Promise<vo
         return;
       }
     }
-    stored(await post('save_data', JSON.stringify(document)), document);
+    stored(await post('save_data', documentText(document)), document);
   };
 
   return (document) => {

@@ -1,43 +1,180 @@
-// The offline report against one pass of the lexicons' combined pattern over
-// every message text, and the model analysis' own work against an instant
-// model, in the same run and engine. Prints figures and ratios; no verdict.
+// The dialog analysis in one engine: the offline report of an imported
+// export against the import of the same export; the lexicon scanner checked
+// against the lexicons' patterns; the longest stretch of work between two
+// breaks when the work is paced in slices; and the model analysis' own work
+// against an instant model. Prints figures and ratios; no verdict.
 
+import { runPaced, type Pacer } from '../../common/pacing';
 import { analyzeDialogWithModel } from '../../dialogs/analysis/analyzeWithModel';
-import { buildHeuristicReport } from '../../dialogs/analysis/heuristicReport';
-import { CLOSENESS_WORDS, lexiconPattern, NEED_WORDS, REPAIR_WORDS, RUPTURE_WORDS } from '../../dialogs/analysis/lexicons';
+import { buildHeuristicReport, heuristicReportSteps } from '../../dialogs/analysis/heuristicReport';
+import { makeLexiconScanner } from '../../dialogs/analysis/lexiconScanner';
+import { CLOSENESS_WORDS, NEED_WORDS, REPAIR_WORDS, RUPTURE_WORDS } from '../../dialogs/analysis/lexicons';
 import { splitDialogIntoParts } from '../../dialogs/analysis/parts';
+import { patternMatcher } from '../../dialogs/analysis/testing/lexiconOracle';
+import { importDialog } from '../../dialogs/importDialog';
 import type { DialogImport } from '../../document/types';
 import type { ModelProvider } from '../../model/provider';
-import { syntheticDialog, type DialogKind } from './syntheticDialog';
+import { syntheticWhatsAppExport } from '../dialogs/syntheticExport';
+import { syntheticDialog } from './syntheticDialog';
 
 export interface BenchHost {
   print(line: string): void;
   /** Milliseconds from a monotonic clock. */
   now(): number;
+  /** CPU time of the process in milliseconds. */
+  cpuNow(): number;
+  /** CPU time of the thread running the script, where the engine can tell; else the process's. */
+  threadCpuNow(): number;
 }
 
 const FRAME_MS = 1000 / 60;
-const COMBINED = lexiconPattern([...REPAIR_WORDS, ...RUPTURE_WORDS, ...CLOSENESS_WORDS, ...NEED_WORDS]);
+/** The page's slice length (tasks/framePacer.ts). */
+const SLICE_MS = 8;
+const LEXICONS = [REPAIR_WORDS, RUPTURE_WORDS, CLOSENESS_WORDS, NEED_WORDS];
 
-/** The baseline: the combined pattern tested once on every message text. */
-function combinedPass(dialog: DialogImport): number {
-  let matches = 0;
-  for (const message of dialog.parsedMessages) if (COMBINED.test(message.text)) matches++;
-  return matches;
+function ms(value: number): string {
+  return `${value.toFixed(1).padStart(7)} ms`;
 }
 
-/** Best of `rounds` timings of `work`, taking turns with the others so a disturbed round does not count. */
-function best(host: BenchHost, rounds: number, contenders: Record<string, () => unknown>): Record<string, number> {
-  const times: Record<string, number> = {};
+interface Timing {
+  wall: number;
+  cpu: number;
+}
+
+/** Best of `rounds`, taking turns with the others so a disturbed round does not count. */
+function race(host: BenchHost, rounds: number, contenders: Record<string, () => unknown>): Record<string, Timing> {
+  const times: Record<string, Timing> = {};
   for (let round = 0; round < rounds; round++) {
     for (const [name, work] of Object.entries(contenders)) {
-      const start = host.now();
+      const wallStart = host.now();
+      const cpuStart = host.cpuNow();
       work();
-      const elapsed = host.now() - start;
-      times[name] = Math.min(times[name] ?? Infinity, elapsed);
+      const cpu = host.cpuNow() - cpuStart;
+      const wall = host.now() - wallStart;
+      const previous = times[name];
+      times[name] = { wall: Math.min(previous?.wall ?? Infinity, wall), cpu: Math.min(previous?.cpu ?? Infinity, cpu) };
     }
   }
   return times;
+}
+
+const imported = (text: string) => importDialog(text, 'chat', { deleteRawAfterAnalysis: true, redact: true });
+
+/** The imported export as the screen analyses it: its first participant marked as the user. */
+function asAnalysed(dialog: DialogImport): DialogImport {
+  return { ...dialog, userParticipantId: dialog.participants[0]?.id ?? '' };
+}
+
+/** The offline report of an imported export against that import, in the same engine and run. */
+function offlineAgainstImport(host: BenchHost, engine: string, count: number): void {
+  const text = syntheticWhatsAppExport(count);
+  const dialog = asAnalysed(imported(text));
+  const rounds = count > 200_000 ? 3 : 5;
+  const times = race(host, rounds, {
+    import: () => imported(text),
+    report: () => buildHeuristicReport(dialog, ['conflict'], 'en'),
+  });
+  const importTime = times.import ?? { wall: 0, cpu: 0 };
+  const report = times.report ?? { wall: 0, cpu: 0 };
+  host.print(
+    `${engine} offline report of an imported export, ${String(dialog.parsedMessages.length)} messages (best of ${String(rounds)}): ` +
+      `import with redaction wall ${ms(importTime.wall)} cpu ${ms(importTime.cpu)}; buildHeuristicReport wall ${ms(report.wall)} ` +
+      `cpu ${ms(report.cpu)} (${(report.wall / importTime.wall).toFixed(2)}x the import by wall, ` +
+      `${(report.cpu / importTime.cpu).toFixed(2)}x by cpu; goal <= 1.00x)`,
+  );
+  // The pattern the report used before the scanner, once, for comparison.
+  const oracle = patternMatcher(LEXICONS.flat());
+  const start = host.now();
+  for (const message of dialog.parsedMessages) oracle(message.text);
+  host.print(`${engine}   for comparison, one pass of the lexicons' combined pattern over the same messages: ${ms(host.now() - start)}`);
+}
+
+/** Texts whose every message the scanner and the four patterns must read alike. */
+function agreement(host: BenchHost, engine: string, dialogs: readonly DialogImport[]): void {
+  const scan = makeLexiconScanner(LEXICONS);
+  const oracles = LEXICONS.map(patternMatcher);
+  let texts = 0;
+  let found = 0;
+  let differing = 0;
+  for (const dialog of dialogs) {
+    for (const message of dialog.parsedMessages) {
+      const hits = scan(message.text);
+      texts++;
+      if (hits !== 0) found++;
+      oracles.forEach((matches, lexicon) => {
+        if (matches(message.text) !== (((hits >> lexicon) & 1) === 1)) differing++;
+      });
+    }
+  }
+  host.print(`${engine} lexicon scanner against the lexicons' patterns: ${String(texts)} texts, ${String(found)} with words, ${String(differing)} differing answers (must be 0)`);
+}
+
+/** A slice of paced work: how long it ran by the clock, and how much of its thread's time it used. */
+interface Slice {
+  readonly wall: number;
+  readonly cpu: number;
+}
+
+/**
+ * A pacer by the host's clock that gives way at once and notes each slice.
+ * Its thread's time shows the work a slice did even when a busy machine
+ * holds the thread back and stretches the slice by the clock.
+ */
+class RecordingPacer implements Pacer {
+  readonly slices: Slice[] = [];
+  private started: number;
+  private startedCpu: number;
+
+  constructor(private readonly host: BenchHost) {
+    this.started = host.now();
+    this.startedCpu = host.threadCpuNow();
+  }
+
+  due(): boolean {
+    return this.host.now() - this.started >= SLICE_MS;
+  }
+
+  pause(): Promise<void> {
+    this.mark();
+    return Promise.resolve();
+  }
+
+  /** Ends the running slice, as a break or the end of the work does. */
+  mark(): void {
+    const now = this.host.now();
+    const cpu = this.host.threadCpuNow();
+    this.slices.push({ wall: now - this.started, cpu: cpu - this.startedCpu });
+    this.started = now;
+    this.startedCpu = cpu;
+  }
+
+  longest(of: keyof Slice): number {
+    return Math.max(...this.slices.map((slice) => slice[of]));
+  }
+}
+
+async function pacedOffline(host: BenchHost, engine: string, dialog: DialogImport): Promise<void> {
+  let best: { total: number; wall: number; cpu: number; slices: number; overFrame: number } | undefined;
+  for (let round = 0; round < 3; round++) {
+    const pacer = new RecordingPacer(host);
+    const start = host.now();
+    await runPaced(heuristicReportSteps(dialog, ['conflict'], 'en'), pacer);
+    pacer.mark();
+    const run = {
+      total: host.now() - start,
+      wall: pacer.longest('wall'),
+      cpu: pacer.longest('cpu'),
+      slices: pacer.slices.length,
+      overFrame: pacer.slices.filter((slice) => slice.wall > FRAME_MS).length,
+    };
+    if (best === undefined || run.wall < best.wall) best = run;
+  }
+  if (best === undefined) return;
+  host.print(
+    `${engine} offline report in slices of ${String(SLICE_MS)} ms, ${String(dialog.parsedMessages.length)} messages: ${String(best.slices)} slices, ` +
+      `longest ${ms(best.wall)} by the clock (${(best.wall / FRAME_MS).toFixed(2)} frames; goal <= 1; ${String(best.overFrame)} over a frame), ` +
+      `${ms(best.cpu)} by its thread's time; all ${ms(best.total)}`,
+  );
 }
 
 /**
@@ -48,13 +185,11 @@ function best(host: BenchHost, rounds: number, contenders: Record<string, () => 
 class InstantModel implements ModelProvider {
   readonly id = 'ollama';
   readonly name = 'Instant model';
-  readonly callTimes: number[] = [];
-  readonly answeredTimes: number[] = [];
   private call = 0;
 
   constructor(
-    private readonly host: BenchHost,
     private readonly answers: readonly string[],
+    private readonly onCall: () => void,
   ) {}
 
   isAvailable(): Promise<boolean> {
@@ -62,9 +197,8 @@ class InstantModel implements ModelProvider {
   }
 
   generate(): Promise<string> {
-    this.callTimes.push(this.host.now());
+    this.onCall();
     const answer = this.answers[Math.min(this.call++, this.answers.length - 1)] ?? '';
-    this.answeredTimes.push(this.host.now());
     return Promise.resolve(answer);
   }
 }
@@ -91,64 +225,44 @@ function answersFor(dialog: DialogImport): string[] {
   return [...answers, 'One merged summary of the whole dialog, in a few sentences.'];
 }
 
-/** The analysis' own time: the whole run, and its longest stretch of work between two model calls. */
-async function timeModelAnalysis(host: BenchHost, dialog: DialogImport, answers: readonly string[]) {
-  const model = new InstantModel(host, answers);
+/**
+ * The analysis' own time against an instant model, and its longest stretch
+ * of work: between two model calls, or, when paced, between two breaks.
+ */
+async function timeModelAnalysis(host: BenchHost, dialog: DialogImport, answers: readonly string[], paced: boolean) {
+  const pacer = new RecordingPacer(host);
+  let calls = 0;
+  const model = new InstantModel(answers, () => {
+    calls++;
+    pacer.mark();
+  });
   const start = host.now();
-  await analyzeDialogWithModel(dialog, ['conflict'], 'en', model);
-  const total = host.now() - start;
-  const marks = [start, ...model.callTimes.flatMap((called, index) => [called, model.answeredTimes[index] ?? called]), host.now()];
-  const stretches: number[] = [];
-  for (let index = 0; index + 1 < marks.length; index += 2) stretches.push((marks[index + 1] ?? 0) - (marks[index] ?? 0));
-  return { total, calls: model.callTimes.length, first: stretches[0] ?? 0, longest: Math.max(...stretches), last: stretches.at(-1) ?? 0 };
+  await analyzeDialogWithModel(dialog, ['conflict'], 'en', model, paced ? { pacer } : {});
+  pacer.mark();
+  return { total: host.now() - start, calls, longest: pacer.longest('wall'), longestCpu: pacer.longest('cpu') };
 }
 
-function ms(value: number): string {
-  return `${value.toFixed(1).padStart(7)} ms`;
+async function modelAnalysis(host: BenchHost, engine: string, count: number): Promise<void> {
+  const dialog = syntheticDialog(count, 'everyday');
+  const answers = answersFor(dialog);
+  for (const paced of [false, true]) {
+    let best: Awaited<ReturnType<typeof timeModelAnalysis>> | undefined;
+    for (let round = 0; round < 5; round++) {
+      const run = await timeModelAnalysis(host, dialog, answers, paced);
+      if (best === undefined || run.longest < best.longest) best = run;
+    }
+    if (best === undefined) continue;
+    host.print(
+      `${engine} model analysis of ${String(count)} messages (${String(best.calls)} instant calls)${paced ? `, in slices of ${String(SLICE_MS)} ms` : ', in one go'}: ` +
+        `own time ${ms(best.total)}; longest stretch of work ${ms(best.longest)} by the clock (${(best.longest / FRAME_MS).toFixed(2)} frames; goal <= 1), ` +
+        `${ms(best.longestCpu)} by its thread's time`,
+    );
+  }
 }
 
 export async function runAnalysisBenchmark(host: BenchHost, engine: string, counts: readonly number[]): Promise<void> {
-  const offline: Record<string, number> = {};
-  for (const kind of ['everyday', 'plain'] as DialogKind[]) {
-    for (const count of counts) {
-      const dialog = syntheticDialog(count, kind);
-      const rounds = count > 200_000 ? 3 : 5;
-      const times = best(host, rounds, {
-        baseline: () => combinedPass(dialog),
-        report: () => buildHeuristicReport(dialog, ['conflict'], 'en'),
-      });
-      const baseline = times.baseline ?? 0;
-      const report = times.report ?? 0;
-      offline[`${kind} ${String(count)}`] = report;
-      host.print(
-        `${engine} offline report, ${kind} dialog of ${String(count)} messages: combined pattern pass ${ms(baseline)}, ` +
-          `buildHeuristicReport ${ms(report)} (${(report / baseline).toFixed(2)}x the pass; goal <= 1.5x)`,
-      );
-    }
-  }
-  const [small, large] = counts;
-  if (small !== undefined && large !== undefined) {
-    for (const kind of ['everyday', 'plain']) {
-      const ratio = (offline[`${kind} ${String(large)}`] ?? 0) / (offline[`${kind} ${String(small)}`] ?? 1);
-      host.print(`${engine} offline report growth, ${kind}: ${String(large)} vs ${String(small)} messages ${ratio.toFixed(2)}x (goal <= ${(1.1 * large / small).toFixed(1)}x)`);
-    }
-  }
-
-  for (const count of counts) {
-    const dialog = syntheticDialog(count, 'everyday');
-    const answers = answersFor(dialog);
-    let bestRun: Awaited<ReturnType<typeof timeModelAnalysis>> | undefined;
-    for (let round = 0; round < 5; round++) {
-      const run = await timeModelAnalysis(host, dialog, answers);
-      if (bestRun === undefined || run.total < bestRun.total) bestRun = run;
-    }
-    if (bestRun === undefined) continue;
-    const perPart = (bestRun.total - bestRun.first) / 10;
-    host.print(
-      `${engine} model analysis of ${String(count)} messages (${String(bestRun.calls)} instant calls): own time ${ms(bestRun.total)}; ` +
-        `before the first call (split, first prompt) ${ms(bestRun.first)}; longest stretch between calls ${ms(bestRun.longest)} ` +
-        `(${(bestRun.longest / FRAME_MS).toFixed(2)} frames; goal < 1); after the last call (merge, quotes) ${ms(bestRun.last)}; ` +
-        `mean per part after the first call ${ms(perPart)}`,
-    );
-  }
+  for (const count of counts) offlineAgainstImport(host, engine, count);
+  agreement(host, engine, [syntheticDialog(50_000, 'everyday'), imported(syntheticWhatsAppExport(20_000))]);
+  for (const count of counts) await pacedOffline(host, engine, asAnalysed(imported(syntheticWhatsAppExport(count))));
+  for (const count of counts) await modelAnalysis(host, engine, count);
 }

@@ -7,7 +7,8 @@ import { textsFor } from '../../i18n/languages';
 import { selectProvider } from '../../model/selectProvider';
 import type { ModelTransport } from '../../model/transport';
 import { analyzeDialogWithModel, type AnalysedDialog, type AnalysisOptions } from './analyzeWithModel';
-import { buildHeuristicReport } from './heuristicReport';
+import { runPaced } from '../../common/pacing';
+import { heuristicReportSteps } from './heuristicReport';
 
 export type AnalysisSettings = Pick<Settings, 'provider' | 'ollamaEndpoint' | 'ollamaModel' | 'language'>;
 
@@ -23,7 +24,8 @@ export function failureReason(failure: unknown): string {
 /**
  * The report of a dialog, asking the model through the page's transport.
  * Only stopping through the signal makes it fail; progress is reported only
- * while the model analyses.
+ * while the model analyses. With a pacer, reading a long dialog gives way to
+ * the page now and then.
  */
 export async function analyzeDialog(
   dialog: AnalysedDialog,
@@ -33,14 +35,16 @@ export async function analyzeDialog(
   options: AnalysisOptions = {},
 ): Promise<DialogReport> {
   const { language } = settings;
+  const { pacer, signal } = options;
+  const heuristicReport = () => runPaced(heuristicReportSteps(dialog, focus, language), pacer, signal);
   const provider = selectProvider(settings, transport);
   // Any provider setting other than the local model means the offline placeholder.
-  if (provider.id === 'mock') return buildHeuristicReport(dialog, focus, language);
+  if (provider.id === 'mock') return heuristicReport();
   try {
     return await analyzeDialogWithModel(dialog, focus, language, provider, options);
   } catch (failure) {
-    options.signal?.throwIfAborted();
-    const report = buildHeuristicReport(dialog, focus, language);
+    signal?.throwIfAborted();
+    const report = await heuristicReport();
     const notice = textsFor(language).engine.offlineReport({ error: failureReason(failure) });
     return { ...report, summary: `${report.summary}\n\n${notice}`.trim() };
   }

@@ -2,7 +2,8 @@
 // strictly one after another; each answer sanitised, the parts merged, one
 // more call for a single summary, and the cited messages quoted.
 
-import { buildEvidenceQuotes } from '../../document/evidence';
+import { runPaced, type Pacer } from '../../common/pacing';
+import { evidenceQuoteSteps } from '../../document/evidence';
 import { makeId } from '../../document/ids';
 import type { DialogFocus, DialogImport, DialogReport } from '../../document/types';
 import type { Language } from '../../i18n/languages';
@@ -12,7 +13,7 @@ import type { GenerateOptions, ModelProvider } from '../../model/provider';
 import { mergeDialogParts } from './merge';
 import { recentPartsThatFit } from './fitParts';
 import { failedPartsNotice, recentPartsNotice } from './notices';
-import { splitDialogIntoParts } from './parts';
+import { splitSteps } from './parts';
 import { buildDialogPartPrompt, buildSummaryMergePrompt } from './prompts';
 import { DIALOG_REPORT_SCHEMA } from './reportSchema';
 import { sanitizeDialogPart, type SanitizedPart } from './sanitize';
@@ -42,6 +43,8 @@ export interface AnalysisOptions {
   readonly signal?: AbortSignal;
   /** Called before each part and once after the last one. */
   readonly onProgress?: (done: number, total: number) => void;
+  /** Lets the page draw between pieces of the work on a long dialog; without one the work runs in one go. */
+  readonly pacer?: Pacer;
 }
 
 export type AnalysedDialog = Pick<
@@ -83,11 +86,12 @@ export async function analyzeDialogWithModel(
   provider: ModelProvider,
   options: AnalysisOptions = {},
 ): Promise<DialogReport> {
-  const { signal, onProgress } = options;
+  const { signal, onProgress, pacer } = options;
   const messages = dialog.parsedMessages;
   if (messages.length === 0) throw new Error(NO_MESSAGES_MESSAGE);
 
-  const parts = await recentPartsThatFit(splitDialogIntoParts(messages), ANALYSED_PART_LIMIT, (part) =>
+  const allParts = await runPaced(splitSteps(messages), pacer, signal);
+  const parts = await recentPartsThatFit(allParts, ANALYSED_PART_LIMIT, (part) =>
     fitsContext(provider, buildDialogPartPrompt(dialog, focus, part, undefined, language), withSignal(PART_OPTIONS, signal)),
   );
   const count = parts.length;
@@ -131,5 +135,5 @@ export async function analyzeDialogWithModel(
     createdAt: new Date().toISOString(),
     source: 'llm' as const,
   };
-  return { ...report, evidenceQuotes: buildEvidenceQuotes(report, dialog) };
+  return { ...report, evidenceQuotes: await runPaced(evidenceQuoteSteps(report, dialog), pacer, signal) };
 }

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { CLOSENESS_WORDS, lexiconPattern, makeLexiconMatcher, NEED_WORDS, REPAIR_WORDS, RUPTURE_WORDS } from './lexicons';
+import { CLOSENESS_WORDS, makeLexiconMatcher, NEED_WORDS, REPAIR_WORDS, RUPTURE_WORDS } from './lexicons';
 
 const LEXICONS = { repair: REPAIR_WORDS, rupture: RUPTURE_WORDS, closeness: CLOSENESS_WORDS, need: NEED_WORDS };
 
@@ -53,10 +53,5 @@ describe('makeLexiconMatcher', () => {
   it('finds nothing with no entries', () => {
     expect(makeLexiconMatcher([])('')).toBe(false);
     expect(makeLexiconMatcher([])('anything')).toBe(false);
-  });
-
-  it('builds one case-insensitive pattern bounded by letters', () => {
-    expect(lexiconPattern(['sorry', 'apolog*']).source).toBe('(?<!\\p{L})(?:sorry|apolog\\p{L}*)(?!\\p{L})');
-    expect(lexiconPattern(['sorry']).flags).toBe('iu');
   });
 });

@@ -2,6 +2,8 @@
 // German, and the matcher that finds their words in a message. All four apply
 // to every dialog, whatever the interface language.
 
+import { makeLexiconScanner } from './lexiconScanner';
+
 /** Apology and softening: repair moments and the conflict cycle. */
 export const REPAIR_WORDS = [
   'sorry', 'apolog*', 'forgive*', 'извини*', 'прости*', 'простите', 'entschuldig*', 'tut mir leid', 'verzeih*',
@@ -25,31 +27,8 @@ export const NEED_WORDS = [
   'bitte',
 ] as const;
 
-/** The characters that carry a meaning in a pattern. */
-const PATTERN_SYNTAX = /[.*+?^${}()|[\]\\]/g;
-
-/** Curly single quotes, written for the apostrophe by many keyboards. */
-const CURLY_APOSTROPHES = /[\u2018\u2019]/g;
-
-/** "stem*" is the stem followed by any letters; any other entry is literal, a blank standing for one blank. */
-function entryPattern(entry: string): string {
-  const stemmed = entry.endsWith('*');
-  const literal = (stemmed ? entry.slice(0, -1) : entry).replace(PATTERN_SYNTAX, '\\$&');
-  return stemmed ? `${literal}\\p{L}*` : literal;
-}
-
-/**
- * The pattern of a lexicon: any entry, in any letter case, where no letter
- * stands directly before or after it (digits, punctuation, apostrophes and
- * the edges of the text all separate).
- */
-export function lexiconPattern(entries: readonly string[]): RegExp {
-  return new RegExp(`(?<!\\p{L})(?:${entries.map(entryPattern).join('|')})(?!\\p{L})`, 'iu');
-}
-
-/** Answers whether any entry occurs in a text. */
+/** Answers whether any entry occurs in a text, by the rules of `makeLexiconScanner`. */
 export function makeLexiconMatcher(entries: readonly string[]): (text: string) => boolean {
-  if (entries.length === 0) return () => false;
-  const pattern = lexiconPattern(entries);
-  return (text) => pattern.test(text.replace(CURLY_APOSTROPHES, "'"));
+  const scan = makeLexiconScanner([entries]);
+  return (text) => scan(text) !== 0;
 }

@@ -36,4 +36,28 @@ describe('evidence entries', () => {
     expect(evidenceEntries(['msg_4'], quoted, purged, false, en)).toEqual([{ messageId: 'msg_4', label: 'message 4', name: 'Anna', shownText: 'quote 4' }]);
     expect(evidenceEntries(['msg_4'], quoted, undefined, false, en)[0]?.name).toBe('Unknown');
   });
+
+  it('finds a cited message where its quote says, reading no other message of a long dialog', () => {
+    const many = Array.from({ length: 100_000 }, (_, index) => message(`msg_${index + 1}`, `text ${index + 1}`));
+    let reads = 0;
+    const counted = new Proxy(many, {
+      get(target, key, receiver) {
+        if (typeof key === 'string' && /^\d+$/.test(key)) reads++;
+        return Reflect.get(target, key, receiver) as unknown;
+      },
+    });
+    const quoted = report({ evidenceQuotes: { msg_90000: quote('msg_90000', 90_000), msg_5: quote('msg_5', 5) } });
+    const entries = evidenceEntries(['msg_90000', 'msg_5'], quoted, dialog({ parsedMessages: counted }), false, en);
+    expect(entries.map((entry) => [entry.messageId, entry.shownText, entry.context?.length])).toEqual([
+      ['msg_90000', 'text 90000', 5],
+      ['msg_5', 'text 5', 5],
+    ]);
+    expect(reads).toBeLessThan(20);
+  });
+
+  it('looks a message up by its id when its quote points elsewhere', () => {
+    const stale = report({ evidenceQuotes: { msg_7: quote('msg_7', 3) } });
+    const [entry] = evidenceEntries(['msg_7'], stale, live, false, en);
+    expect([entry?.label, entry?.shownText, entry?.context?.find((line) => line.cited)?.position]).toEqual(['message 7', 'text 7', 7]);
+  });
 });

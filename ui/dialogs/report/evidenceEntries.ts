@@ -2,7 +2,7 @@
 // from the dialog when it is still there (with two messages of context on each
 // side), else from the report's own quote. Pure, tested without a DOM.
 
-import type { DialogImport, DialogReport, ParsedMessage } from '../../document/types';
+import type { DialogImport, DialogReport, EvidenceQuote, ParsedMessage } from '../../document/types';
 import type { TextTable } from '../../i18n/languages';
 
 /** Findings cite up to 8 messages; the card shows the first 6. */
@@ -34,25 +34,36 @@ export function participantName(dialog: DialogImport | undefined, participantId:
   return anonymize && participant.anonymizedName !== '' ? participant.anonymizedName : participant.displayName;
 }
 
-function shortened(text: string): string {
-  return text.length > CLOSED_LINE_LENGTH ? `${text.slice(0, CLOSED_LINE_LENGTH)}…` : text;
+/** Positions of the messages by id, made once per dialog, for cited ids whose quote does not point at them. */
+const positionsByMessages = new WeakMap<readonly ParsedMessage[], ReadonlyMap<string, number>>();
+
+function positionsOf(messages: readonly ParsedMessage[]): ReadonlyMap<string, number> {
+  let positions = positionsByMessages.get(messages);
+  if (positions === undefined) {
+    const first = new Map<string, number>();
+    messages.forEach((message, position) => {
+      if (!first.has(message.id)) first.set(message.id, position);
+    });
+    positions = first;
+    positionsByMessages.set(messages, positions);
+  }
+  return positions;
 }
 
 /**
- * Each message's place in its dialog, built once per list of messages (a
- * stored dialog's list never changes in place), so drawing a report's
- * evidence does not walk a dialog of many thousands of messages again and
- * again.
+ * Where a cited message stands in the dialog. The report's quote of it says
+ * where it stood when the report was made, which is where it still is; only
+ * without such a quote is the dialog searched, so drawing a report of a long
+ * dialog does not read all its messages.
  */
-const positionsOf = new WeakMap<readonly ParsedMessage[], ReadonlyMap<string, number>>();
+function positionOf(messages: readonly ParsedMessage[], messageId: string, quote: EvidenceQuote | undefined): number | undefined {
+  const hinted = quote === undefined ? -1 : quote.index - 1;
+  if (messages[hinted]?.id === messageId) return hinted;
+  return positionsOf(messages).get(messageId);
+}
 
-function messagePositions(messages: readonly ParsedMessage[]): ReadonlyMap<string, number> {
-  let positions = positionsOf.get(messages);
-  if (positions === undefined) {
-    positions = new Map(messages.map((message, position) => [message.id, position]));
-    positionsOf.set(messages, positions);
-  }
-  return positions;
+function shortened(text: string): string {
+  return text.length > CLOSED_LINE_LENGTH ? `${text.slice(0, CLOSED_LINE_LENGTH)}…` : text;
 }
 
 export function evidenceEntries(
@@ -63,12 +74,11 @@ export function evidenceEntries(
   t: TextTable,
 ): readonly EvidenceEntry[] {
   const messages: readonly ParsedMessage[] = dialog?.parsedMessages ?? [];
-  const positions = messagePositions(messages);
   const entries: EvidenceEntry[] = [];
   for (const messageId of messageIds.slice(0, SHOWN_EVIDENCE)) {
-    const at = positions.get(messageId);
-    const message = at === undefined ? undefined : messages[at];
     const quote = Object.hasOwn(report.evidenceQuotes, messageId) ? report.evidenceQuotes[messageId] : undefined;
+    const at = messages.length === 0 ? undefined : positionOf(messages, messageId, quote);
+    const message = at === undefined ? undefined : messages[at];
     const text = message?.text ?? quote?.text;
     const participantId = message?.participantId ?? quote?.participantId;
     if (text === undefined || participantId === undefined) continue;

@@ -3,11 +3,14 @@
 // the analysis started, together with its report, when the analysis ends;
 // the progress names the dialog, and a delete of that dialog meanwhile wins.
 
+import { runPaced, type Pacer } from '../../common/pacing';
+import { prepareJsonTextSteps } from '../../document/jsonText';
 import type { AppData, DialogFocus, DialogImport, Settings } from '../../document/types';
 import type { ModelTransport } from '../../model/transport';
+import { framePacer } from '../../tasks/framePacer';
 import type { TaskStore } from '../../tasks/taskStore';
 import { analyzeDialog } from '../analysis/analyzeDialog';
-import { storeFinishedAnalysis } from '../updates';
+import { analysedForm, storeFinishedAnalysis } from '../updates';
 
 /** One analysis at a time, whichever dialog it is for. */
 export const ANALYSIS_TASK = 'dialog-analysis';
@@ -23,12 +26,17 @@ export interface AnalysisTaskResult {
   readonly reportId: string;
 }
 
+/**
+ * Starts the analysis unless one is running. A long dialog is read in slices
+ * that leave the page time to draw; `pacer` says when to give way.
+ */
 export function startAnalysis(
   tasks: TaskStore,
   data: AppData,
   dialog: DialogImport,
   focus: readonly DialogFocus[],
   transport: ModelTransport,
+  pacer: Pacer = framePacer(),
 ): boolean {
   const settings: Settings = data.settings;
   const storedAtStart = data.dialogs.some((stored) => stored.id === dialog.id);
@@ -38,8 +46,13 @@ export function startAnalysis(
     const report = await analyzeDialog(dialog, chosenFocus, settings, transport, {
       signal,
       onProgress: (done, total) => { reportProgress({ dialogId: dialog.id, done, total }); },
+      pacer,
     });
-    commit((current) => storeFinishedAnalysis(current, dialog, report, storedAtStart));
+    // The save that follows would write a long dialog's text in one go; it is
+    // written here, in slices, unless the document holds this dialog already.
+    const stored = analysedForm(dialog);
+    if (!data.dialogs.includes(stored)) await runPaced(prepareJsonTextSteps(stored), pacer, signal);
+    commit((current) => storeFinishedAnalysis(current, stored, report, storedAtStart));
     return { dialogId: dialog.id, reportId: report.id };
   });
 }
