@@ -14,16 +14,18 @@ const LAYERS = {
   model: ['common', 'i18n', 'document'],
   tasks: ['common', 'document'],
   platform: ['common', 'document', 'model'],
-  shell: ['common', 'i18n', 'document', 'model', 'tasks', 'platform'],
+  // Search keeps an index of the document in memory; it reads records, never changes them.
+  search: ['common', 'document'],
+  shell: ['common', 'i18n', 'document', 'model', 'tasks', 'platform', 'search'],
   // Features share pure helpers with each other (a Self Map rule used by the
   // dialog screen, say) but never reach the composition in `app`.
   ...Object.fromEntries(
     FEATURES.map((feature) => [
       feature,
-      ['common', 'i18n', 'document', 'model', 'tasks', 'platform', 'shell', ...FEATURES.filter((other) => other !== feature)],
+      ['common', 'i18n', 'document', 'model', 'tasks', 'platform', 'search', 'shell', ...FEATURES.filter((other) => other !== feature)],
     ]),
   ),
-  app: ['common', 'i18n', 'document', 'model', 'tasks', 'platform', 'shell', ...FEATURES],
+  app: ['common', 'i18n', 'document', 'model', 'tasks', 'platform', 'search', 'shell', ...FEATURES],
   page: ['app', 'platform'],
 };
 
