@@ -1,4 +1,4 @@
-import { useState } from 'react';
+import { useEffect, useState } from 'react';
 import { DocumentKeeper } from '../document/keeper';
 import { exposeKeeperForAutomation } from './automationHandle';
 import { loadAppData, saveAppData } from '../document/persistence';
@@ -7,6 +7,8 @@ import { PlatformProvider } from '../platform/PlatformContext';
 import { TasksProvider } from '../tasks/TasksContext';
 import { TaskStore } from '../tasks/taskStore';
 import { DocumentReplacementProvider } from '../shell/DocumentReplacement';
+import { LiveSearchIndex } from '../search/liveIndex';
+import { SearchProvider } from '../shell/search/SearchContext';
 import { Shell } from '../shell/Shell';
 import { replaceStoredFor } from './replaceStored';
 import { ROUTE_PAGES } from './routePages';
@@ -32,11 +34,24 @@ export function App({ platform }: { platform: Platform }) {
   const [tasks] = useState(() => new TaskStore(keeper.setData));
   const [replaceStored] = useState(() => replaceStoredFor(keeper, tasks));
   const state = useDocumentState(keeper);
+  const [search] = useState(() => new LiveSearchIndex());
+  // The index follows every document the keeper holds; it starts reading
+  // after the first screen is drawn, in slices.
+  useEffect(() => {
+    const follow = () => {
+      const current = keeper.state;
+      if (current.status === 'ready') search.follow(current.data);
+    };
+    follow();
+    return keeper.subscribe(follow);
+  }, [keeper, search]);
   return (
     <PlatformProvider platform={platform}>
       <TasksProvider store={tasks}>
         <DocumentReplacementProvider replace={replaceStored}>
-          <Shell state={state} update={keeper.setData} pages={ROUTE_PAGES} />
+          <SearchProvider index={search}>
+            <Shell state={state} update={keeper.setData} pages={ROUTE_PAGES} />
+          </SearchProvider>
         </DocumentReplacementProvider>
       </TasksProvider>
     </PlatformProvider>
