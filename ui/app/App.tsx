@@ -1,6 +1,6 @@
 import { useEffect, useState } from 'react';
 import { DocumentKeeper } from '../document/keeper';
-import { exposeKeeperForAutomation } from './automationHandle';
+import { exposeKeeperForAutomation, exposeSearchForAutomation } from './automationHandle';
 import { loadAppData, saveAppData } from '../document/persistence';
 import type { Platform } from '../platform/platform';
 import { PlatformProvider } from '../platform/PlatformContext';
@@ -34,7 +34,11 @@ export function App({ platform }: { platform: Platform }) {
   const [tasks] = useState(() => new TaskStore(keeper.setData));
   const [replaceStored] = useState(() => replaceStoredFor(keeper, tasks));
   const state = useDocumentState(keeper);
-  const [search] = useState(() => new LiveSearchIndex());
+  const [search] = useState(() => {
+    const index = new LiveSearchIndex();
+    exposeSearchForAutomation(index);
+    return index;
+  });
   // The index follows every document the keeper holds; it starts reading
   // after the first screen is drawn, in slices.
   useEffect(() => {

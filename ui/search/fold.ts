@@ -54,12 +54,70 @@ export function wordsOf(text: string): WordAt[] {
   return words;
 }
 
-/** The folded words of a text, each once, for the index. */
-export function distinctFoldedWords(text: string): Set<string> {
-  const words = new Set<string>();
-  for (const match of text.matchAll(WORD)) {
-    const folded = foldWord(match[0]);
-    if (folded !== '') words.add(folded);
+/** One character (or surrogate pair) of a word, for characters beyond the common ranges. */
+const WORD_CHARACTER = /^[\p{L}\p{N}\p{M}]$/u;
+
+/** Whether the character at `index` of a lower-cased text belongs to a word; how many code units it takes (0: not a word). */
+function wordCharacterAt(text: string, index: number): number {
+  const code = text.charCodeAt(index);
+  // The common cases without a pattern: ASCII letters and digits, Cyrillic.
+  if (code < 0x80) return (code >= 0x61 && code <= 0x7a) || (code >= 0x30 && code <= 0x39) || (code >= 0x41 && code <= 0x5a) ? 1 : 0;
+  if (code >= 0x400 && code <= 0x4ff) return 1;
+  if (code >= 0xd800 && code <= 0xdbff) {
+    const next = text.charCodeAt(index + 1);
+    return next >= 0xdc00 && next <= 0xdfff && WORD_CHARACTER.test(text.slice(index, index + 2)) ? 2 : 0;
   }
-  return words;
+  return WORD_CHARACTER.test(text[index] ?? '') ? 1 : 0;
+}
+
+/** At most this many spellings are remembered; then the memory starts afresh. */
+const MEMO_LIMIT = 100_000;
+
+/**
+ * Folds the words of many texts, remembering each spelling's folded form: a
+ * document repeats its words, and folding is the costly part of indexing.
+ */
+export class WordFolder {
+  private readonly memo = new Map<string, string>();
+
+  fold(word: string): string {
+    let folded = this.memo.get(word);
+    if (folded === undefined) {
+      folded = foldWord(word);
+      if (this.memo.size >= MEMO_LIMIT) this.memo.clear();
+      this.memo.set(word, folded);
+    }
+    return folded;
+  }
+
+  /** Calls `visit` with each folded word of a text, in order, repeats included. */
+  eachWord(text: string, visit: (folded: string) => void): void {
+    // Lower-cased whole first, and cut into words by a scan of its characters
+    // (a pattern over every character costs more than the rest of indexing).
+    const lower = text.toLowerCase();
+    let start = -1;
+    for (let index = 0; index < lower.length; ) {
+      const size = wordCharacterAt(lower, index);
+      if (size > 0 && start < 0) start = index;
+      if (size === 0 && start >= 0) {
+        visit(this.fold(lower.slice(start, index)));
+        start = -1;
+      }
+      index += size === 0 ? 1 : size;
+    }
+    if (start >= 0) visit(this.fold(lower.slice(start)));
+  }
+
+  /** The folded words of a text, each once. */
+  distinctWords(text: string): Set<string> {
+    const words = new Set<string>();
+    this.eachWord(text, (word) => words.add(word));
+    words.delete('');
+    return words;
+  }
+
+  /** Forgets the remembered spellings (a build has ended). */
+  clear(): void {
+    this.memo.clear();
+  }
 }

@@ -2,7 +2,7 @@
 // texts holding it. Numbers only grow, so each list stays sorted; a removed
 // text is marked dead and skipped until the owner builds a fresh index.
 
-import { distinctFoldedWords, wordsOf } from './fold';
+import { WordFolder, wordsOf } from './fold';
 import type { SearchQuery } from './query';
 import { SEARCH_KINDS, type SearchKind } from './sources';
 
@@ -48,6 +48,7 @@ export class InvertedIndex {
   private readonly byStart = new Map<string, string[]>();
   /** Scratch space for one query, kept between queries. */
   private masks = new Uint16Array(0);
+  private readonly folder = new WordFolder();
 
   constructor(private readonly textOf: (doc: number) => string) {}
 
@@ -71,7 +72,9 @@ export class InvertedIndex {
     this.owners[doc] = owner;
     this.slots[doc] = slot;
     this.times[doc] = time;
-    for (const word of distinctFoldedWords(text)) {
+    // Each word once per text: a list that already ends with this text is left alone.
+    this.folder.eachWord(text, (word) => {
+      if (word === '') return;
       const list = this.postings.get(word);
       if (list === undefined) {
         this.postings.set(word, doc);
@@ -80,12 +83,26 @@ export class InvertedIndex {
         if (bucket === undefined) this.byStart.set(start, [word]);
         else bucket.push(word);
       } else if (typeof list === 'number') {
-        this.postings.set(word, [list, doc]);
-      } else {
+        if (list !== doc) this.postings.set(word, [list, doc]);
+      } else if (list[list.length - 1] !== doc) {
         list.push(doc);
       }
-    }
+    });
     return doc;
+  }
+
+  /**
+   * Gives back the room lists keep for growing, once a large build is done,
+   * and the spellings remembered while folding.
+   */
+  compact(): void {
+    this.folder.clear();
+    for (const [word, list] of this.postings) if (typeof list !== 'number') this.postings.set(word, list.slice());
+    const trim = <T extends Uint8Array | Int32Array | Float64Array>(array: T): T => array.slice(0, Math.max(this.count, 16)) as T;
+    this.kinds = trim(this.kinds);
+    this.owners = trim(this.owners);
+    this.slots = trim(this.slots);
+    this.times = trim(this.times);
   }
 
   remove(doc: number): void {

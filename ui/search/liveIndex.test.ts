@@ -170,7 +170,7 @@ describe('the live search index', () => {
   });
 
   it('reads a large document in slices, none longer than a slice, and answers meanwhile', () => {
-    // The clock is read every 32 texts; here each reading moves it by 1 ms.
+    // Each reading of the clock moves it by 1 ms; it is read after every text.
     const { index, finish } = manualIndex(1);
     const messages = Array.from({ length: 5000 }, (_, n) => message(`msg_${String(n)}`, `line ${String(n)} about nothing`));
     messages[4999] = message('msg_last', 'the needle at the end');
@@ -179,7 +179,8 @@ describe('the live search index', () => {
     expect(index.search(parseQuery('needle'), 5)).toEqual({ groups: [], partial: true });
     const slices = finish();
     expect(slices.length).toBeGreaterThan(10);
-    expect(Math.max(...slices)).toBeLessThanOrEqual(SLICE_MS + 1);
+    // The budget, plus the readings that start the slice and note its end.
+    expect(Math.max(...slices)).toBeLessThanOrEqual(SLICE_MS + 3);
     expect(index.building).toBe(false);
     expect(found(index.search(parseQuery('needle'), 5))).toEqual(['message:msg_last@5000']);
   });

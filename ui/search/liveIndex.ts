@@ -42,6 +42,14 @@ export interface SearchAnswer {
   readonly partial: boolean;
 }
 
+/** How the last build in slices went: for benchmarks, and nothing else. */
+export interface BuildFigures {
+  /** From the first slice's scheduling to the end of the last. */
+  readonly lastBuildMs: number;
+  readonly longestSliceMs: number;
+  readonly slices: number;
+}
+
 /** Runs `work` soon, after the page has had its turn. */
 export type Yield = (work: () => void) => void;
 
@@ -84,6 +92,9 @@ export class LiveSearchIndex {
   private sliceScheduled = false;
   private changes = 0;
   private readonly listeners = new Set<() => void>();
+  /** When the current build in slices began; undefined while none runs. */
+  private buildStart: number | undefined;
+  private buildFigures: BuildFigures = { lastBuildMs: 0, longestSliceMs: 0, slices: 0 };
 
   constructor(
     private readonly yieldNow: Yield = yieldToPage(),
@@ -107,6 +118,10 @@ export class LiveSearchIndex {
   /** Whether texts are still waiting to be read. */
   get building(): boolean {
     return this.jobs.length > 0;
+  }
+
+  get figures(): BuildFigures {
+    return this.buildFigures;
   }
 
   /** Texts indexed, and texts removed but still taking room. */
@@ -277,9 +292,20 @@ export class LiveSearchIndex {
   private scheduleSlice(): void {
     if (this.sliceScheduled || this.jobs.length === 0) return;
     this.sliceScheduled = true;
+    if (this.buildStart === undefined) {
+      this.buildStart = this.now();
+      this.buildFigures = { lastBuildMs: 0, longestSliceMs: 0, slices: 0 };
+    }
     this.yieldNow(() => {
       this.sliceScheduled = false;
-      this.runJobs(this.now() + SLICE_MS);
+      const start = this.now();
+      this.runJobs(start + SLICE_MS);
+      // A build in slices has ended: give back the room its lists kept for growing.
+      if (this.jobs.length === 0) this.index.compact();
+      const end = this.now();
+      const { longestSliceMs, slices } = this.buildFigures;
+      this.buildFigures = { lastBuildMs: end - (this.buildStart ?? start), longestSliceMs: Math.max(longestSliceMs, end - start), slices: slices + 1 };
+      if (this.jobs.length === 0) this.buildStart = undefined;
       this.changed();
       this.scheduleSlice();
     });
@@ -287,7 +313,6 @@ export class LiveSearchIndex {
 
   /** Adds texts from the queue until it is empty or the time is up. */
   private runJobs(until: number): void {
-    let checked = 0;
     while (this.jobs.length > 0) {
       const job = this.jobs[0] as Job;
       const { handle } = job;
@@ -297,8 +322,8 @@ export class LiveSearchIndex {
         const text = textOf(handle.source, job.next);
         if (text !== '') handle.docs.push(this.index.add(kindOf(handle.source, job.next), handle.owner, job.next, timeAt(handle.source, job.next), text));
         job.next += 1;
-        checked += 1;
-        if ((checked & 31) === 0 && this.now() >= until) return;
+        // Texts run from a word to a long note: the clock is read after each.
+        if (this.now() >= until) return;
       }
       this.jobs.shift();
     }

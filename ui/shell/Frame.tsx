@@ -1,4 +1,4 @@
-import { useEffect, useRef, useState, type KeyboardEvent, type ReactElement } from 'react';
+import { useEffect, useMemo, useRef, useState, type KeyboardEvent, type ReactElement } from 'react';
 import type { AppData, DocumentUpdate } from '../document/types';
 import { usePlatform } from '../platform/PlatformContext';
 import type { PageProps, RoutePages } from './pageProps';
@@ -9,6 +9,7 @@ import { SearchResults } from './search/SearchResults';
 import { keepFocusIn } from './focusKeeper';
 import { Sidebar } from './Sidebar';
 import { useTexts } from './texts';
+import { useLatestCallback } from './useLatestCallback';
 
 export interface FrameProps {
   readonly data: AppData;
@@ -27,13 +28,14 @@ export function Frame({ data, saveError, update, pages }: FrameProps) {
   const content = useRef<HTMLElement>(null);
   const navigated = useRef(false);
   const search = useFrameSearch();
-  const navigate = (next: Route) => {
+  // Stays the same function, so typing a search does not draw the page again.
+  const navigate = useLatestCallback((next: Route) => {
     navigated.current = true;
     search.close({ restoreScroll: false });
     if (opensItem(next)) setVisit((current) => current + 1);
     setRoute(next);
     window.scrollTo(0, 0);
-  };
+  });
   useEffect(() => (content.current === null ? undefined : keepFocusIn(content.current)), []);
   useEffect(() => {
     if (!navigated.current) return;
@@ -50,6 +52,11 @@ export function Frame({ data, saveError, update, pages }: FrameProps) {
   }, [route]);
   // Each page is typed for its own route; the table pairs them by name.
   const Page = pages[route.name] as (props: PageProps) => ReactElement;
+  // Keyed by route name: leaving a page drops whatever was typed into it.
+  const page = useMemo(
+    () => <Page key={`${route.name}.${String(visit)}`} data={data} update={update} navigate={navigate} route={route} />,
+    [Page, route, visit, data, update, navigate],
+  );
   return (
     <div className="app-shell">
       <Sidebar
@@ -83,8 +90,7 @@ export function Frame({ data, saveError, update, pages }: FrameProps) {
         )}
         {/* While results are shown the page stays, hidden, with what was typed into it. */}
         <div className="route-page" hidden={search.shown}>
-          {/* Keyed by route name: leaving a page drops whatever was typed into it. */}
-          <Page key={`${route.name}.${String(visit)}`} data={data} update={update} navigate={navigate} route={route} />
+          {page}
         </div>
       </main>
     </div>
