@@ -94,18 +94,37 @@ export class WordFolder {
   eachWord(text: string, visit: (folded: string) => void): void {
     // Lower-cased whole first, and cut into words by a scan of its characters
     // (a pattern over every character costs more than the rest of indexing).
+    // A word of lower-case ASCII letters, digits and Cyrillic letters but ё,
+    // without "ae", "oe" or "ue", is already folded: it skips the folding.
     const lower = text.toLowerCase();
     let start = -1;
+    let folded = true;
+    let previous = 0;
     for (let index = 0; index < lower.length; ) {
       const size = wordCharacterAt(lower, index);
-      if (size > 0 && start < 0) start = index;
-      if (size === 0 && start >= 0) {
-        visit(this.fold(lower.slice(start, index)));
+      if (size > 0) {
+        const code = lower.charCodeAt(index);
+        if (start < 0) {
+          start = index;
+          folded = true;
+        }
+        if (folded && !(code < 0x80 || (code >= 0x430 && code <= 0x44f)) || (code === 0x65 && (previous === 0x61 || previous === 0x6f || previous === 0x75))) folded = false;
+        previous = code;
+        index += size;
+        continue;
+      }
+      if (start >= 0) {
+        const word = lower.slice(start, index);
+        visit(folded ? word : this.fold(word));
         start = -1;
       }
-      index += size === 0 ? 1 : size;
+      previous = 0;
+      index += 1;
     }
-    if (start >= 0) visit(this.fold(lower.slice(start)));
+    if (start >= 0) {
+      const word = lower.slice(start);
+      visit(folded ? word : this.fold(word));
+    }
   }
 
   /** The folded words of a text, each once. */

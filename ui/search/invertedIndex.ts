@@ -91,18 +91,34 @@ export class InvertedIndex {
     return doc;
   }
 
+  /** Where the trimming of lists stands between slices. */
+  private trimming: Iterator<[string, Postings]> | undefined;
+
   /**
    * Gives back the room lists keep for growing, once a large build is done,
-   * and the spellings remembered while folding.
+   * and the spellings remembered while folding: a little at a time, until
+   * `pastDeadline` says stop. Answers true when done.
    */
-  compact(): void {
-    this.folder.clear();
-    for (const [word, list] of this.postings) if (typeof list !== 'number') this.postings.set(word, list.slice());
-    const trim = <T extends Uint8Array | Int32Array | Float64Array>(array: T): T => array.slice(0, Math.max(this.count, 16)) as T;
-    this.kinds = trim(this.kinds);
-    this.owners = trim(this.owners);
-    this.slots = trim(this.slots);
-    this.times = trim(this.times);
+  compact(pastDeadline: () => boolean = () => false): boolean {
+    if (this.trimming === undefined) {
+      this.folder.clear();
+      const trim = <T extends Uint8Array | Int32Array | Float64Array>(array: T): T => array.slice(0, Math.max(this.count, 16)) as T;
+      this.kinds = trim(this.kinds);
+      this.owners = trim(this.owners);
+      this.slots = trim(this.slots);
+      this.times = trim(this.times);
+      this.trimming = this.postings.entries();
+    }
+    for (let step = 1; ; step += 1) {
+      const next = this.trimming.next();
+      if (next.done === true) {
+        this.trimming = undefined;
+        return true;
+      }
+      const [word, list] = next.value;
+      if (typeof list !== 'number') this.postings.set(word, list.slice());
+      if ((step & 255) === 0 && pastDeadline()) return false;
+    }
   }
 
   remove(doc: number): void {

@@ -92,6 +92,8 @@ export class LiveSearchIndex {
   private sliceScheduled = false;
   private changes = 0;
   private readonly listeners = new Set<() => void>();
+  /** A finished build is still giving back room, in slices. */
+  private compacting = false;
   /** When the current build in slices began; undefined while none runs. */
   private buildStart: number | undefined;
   private buildFigures: BuildFigures = { lastBuildMs: 0, longestSliceMs: 0, slices: 0 };
@@ -231,6 +233,7 @@ export class LiveSearchIndex {
   }
 
   private reset(): void {
+    this.compacting = false;
     for (const handle of this.handles) if (handle !== undefined) handle.cancelled = true;
     this.index = this.freshIndex();
     this.handles = [];
@@ -290,7 +293,7 @@ export class LiveSearchIndex {
   }
 
   private scheduleSlice(): void {
-    if (this.sliceScheduled || this.jobs.length === 0) return;
+    if (this.sliceScheduled || (this.jobs.length === 0 && !this.compacting)) return;
     this.sliceScheduled = true;
     if (this.buildStart === undefined) {
       this.buildStart = this.now();
@@ -299,13 +302,16 @@ export class LiveSearchIndex {
     this.yieldNow(() => {
       this.sliceScheduled = false;
       const start = this.now();
-      this.runJobs(start + SLICE_MS);
-      // A build in slices has ended: give back the room its lists kept for growing.
-      if (this.jobs.length === 0) this.index.compact();
+      const until = start + SLICE_MS;
+      this.runJobs(until);
+      // A build in slices has ended: give back the room its lists kept for
+      // growing, in slices too.
+      if (this.jobs.length === 0 && !this.index.compact(() => this.now() >= until)) this.compacting = true;
+      else this.compacting = false;
       const end = this.now();
       const { longestSliceMs, slices } = this.buildFigures;
       this.buildFigures = { lastBuildMs: end - (this.buildStart ?? start), longestSliceMs: Math.max(longestSliceMs, end - start), slices: slices + 1 };
-      if (this.jobs.length === 0) this.buildStart = undefined;
+      if (this.jobs.length === 0 && !this.compacting) this.buildStart = undefined;
       this.changed();
       this.scheduleSlice();
     });

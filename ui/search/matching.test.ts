@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { holdsPhrase } from './invertedIndex';
-import { foldWord, wordsOf } from './fold';
+import { foldWord, WordFolder, wordsOf } from './fold';
 import { parseQuery, type SearchQuery } from './query';
 
 type Terms = Extract<SearchQuery, { kind: 'terms' }>;
@@ -130,5 +130,19 @@ describe('reading a query', () => {
   it('reads a quoted phrase of one word as a word, and an unpaired quote to the end', () => {
     expect(parseQuery('"fear" old')).toEqual({ kind: 'terms', words: ['fear', 'old'], phrases: [] });
     expect(parseQuery('old "fear of fail')).toEqual({ kind: 'terms', words: ['old'], phrases: [['fear', 'of', 'fail']] });
+  });
+});
+
+describe('indexing reads the same words as a query', () => {
+  it.each([
+    'Fear of FAILURE, and Mueller’s Straße; queue BLUE',
+    'Ёлка, ЙОГУРТ и иод: страхи — страхом',
+    'Café naïve ΣΟΦΟΣ İstanbul Ⅻ 2024 𝒜lpha 😀x',
+    '\u202eold\u202c fear \ud800 lone\udfff',
+    'x\u0301y aeoeue AEOEUE',
+  ])('%j', (text) => {
+    const indexed = [...new WordFolder().distinctWords(text)].sort();
+    const queried = [...new Set(wordsOf(text).map((word) => word.folded))].sort();
+    expect(indexed).toEqual(queried);
   });
 });
