@@ -11,7 +11,7 @@ import type { SearchQuery } from './query';
 import { findingsOf, SEARCH_KINDS, timeOf, type Finding, type SearchKind, type SearchSource } from './sources';
 
 /** Work done in one slice before the page gets its turn, in milliseconds. */
-export const SLICE_MS = 8;
+export const SLICE_MS = 6;
 /** Changes of at most this many texts are indexed at once, within the update. */
 const SMALL_CHANGE_PARTS = 256;
 

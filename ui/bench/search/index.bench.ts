@@ -56,20 +56,23 @@ function backendHolding(text: string): StorageBackend {
 }
 
 /** Builds the index as the page does, slice after slice; answers the total time and the longest slice. */
-function buildOwn(data: AppData): { index: LiveSearchIndex; total: number; longest: number; slices: number } {
+function buildOwn(data: AppData): { index: LiveSearchIndex; total: number; first: number; longest: number; p95: number; slices: number } {
   const waiting: (() => void)[] = [];
   const index = new LiveSearchIndex((work) => { waiting.push(work); });
   const start = performance.now();
   index.follow(data);
-  let longest = performance.now() - start;
+  const first = performance.now() - start;
   let slices = 0;
+  const durations: number[] = [];
   while (waiting.length > 0) {
     const sliceStart = performance.now();
     (waiting.shift() as () => void)();
-    longest = Math.max(longest, performance.now() - sliceStart);
+    durations.push(performance.now() - sliceStart);
     slices += 1;
   }
-  return { index, total: performance.now() - start, longest, slices };
+  const longest = Math.max(...durations);
+  const p95 = percentile(durations, 0.95);
+  return { index, total: performance.now() - start, first, longest, p95, slices };
 }
 
 /** Each keystroke of each query from its second letter: search, resolve and cut the excerpts shown. */
@@ -108,7 +111,7 @@ async function main(): Promise<void> {
   const own = buildOwn(data);
   const after = heap();
   const ownMemory = after - before;
-  console.log(`  own index: build ${ms(own.total)} = ${(own.total / load).toFixed(2)}× the load, in ${String(own.slices)} slices, longest ${ms(own.longest)}; heap +${mb(ownMemory)} = ${(ownMemory / indexedBytes).toFixed(2)}× the text`);
+  console.log(`  own index: build ${ms(own.total)} = ${(own.total / load).toFixed(2)}× the load, taking in the document ${ms(own.first)}, then ${String(own.slices)} slices, longest ${ms(own.longest)} (p95 ${ms(own.p95)}); heap +${mb(ownMemory)} = ${(ownMemory / indexedBytes).toFixed(2)}× the text`);
   const ownTimes = keystrokeTimes((query) => {
     const parsed = parseQuery(query);
     const answer = own.index.search(parsed, 10);
