@@ -9,7 +9,7 @@ import { useTexts } from '../texts';
 import { resultContext, resultRoute } from './resultLabels';
 
 /** Results shown per kind at first, and added by "Show more". */
-const FIRST_SHOWN = 10;
+const FIRST_SHOWN = 5;
 const MORE = 40;
 
 type Terms = Extract<SearchQuery, { kind: 'terms' }>;
