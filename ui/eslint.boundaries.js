@@ -4,7 +4,7 @@
 // no React, no bridge, no browser storage or network.
 
 const PURE = ['common', 'i18n', 'document', 'model', 'domain'];
-const BELOW_FEATURES = ['common', 'i18n', 'document', 'model', 'domain', 'tasks', 'platform', 'shell'];
+const BELOW_FEATURES = ['common', 'i18n', 'document', 'model', 'domain', 'tasks', 'platform', 'search', 'shell'];
 const FEATURES = ['sessions', 'selfmap', 'dialogs', 'settings'];
 
 /** Folder → the folders it may import from. */
@@ -19,7 +19,9 @@ const LAYERS = {
   domain: ['common', 'i18n', 'document', 'model'],
   tasks: ['common', 'document'],
   platform: ['common', 'document', 'model'],
-  shell: ['common', 'i18n', 'document', 'model', 'tasks', 'platform'],
+  // Search keeps an index of the document in memory; it reads records, never changes them.
+  search: ['common', 'document'],
+  shell: ['common', 'i18n', 'document', 'model', 'tasks', 'platform', 'search'],
   // Features never import each other, nor the composition in `app`.
   ...Object.fromEntries(FEATURES.map((feature) => [feature, BELOW_FEATURES])),
   // The export writes the whole document out, every feature's part of it, so

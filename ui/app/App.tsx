@@ -1,12 +1,14 @@
-import { useState } from 'react';
+import { useEffect, useState } from 'react';
 import { DocumentKeeper } from '../document/keeper';
-import { exposeKeeperForAutomation } from './automationHandle';
+import { exposeKeeperForAutomation, exposeSearchForAutomation } from './automationHandle';
 import { loadAppData, saveAppData } from '../document/persistence';
 import type { Platform } from '../platform/platform';
 import { PlatformProvider } from '../platform/PlatformContext';
 import { TasksProvider } from '../tasks/TasksContext';
 import { TaskStore } from '../tasks/taskStore';
 import { DocumentReplacementProvider } from '../shell/DocumentReplacement';
+import { LiveSearchIndex } from '../search/liveIndex';
+import { SearchProvider } from '../shell/search/SearchContext';
 import { Shell } from '../shell/Shell';
 import { replaceStoredFor } from './replaceStored';
 import { ROUTE_PAGES } from './routePages';
@@ -37,11 +39,28 @@ export function App({ platform }: { platform: Platform }) {
   const [tasks] = useState(() => new TaskStore(keeper.setData));
   const [replaceStored] = useState(() => replaceStoredFor(keeper, tasks));
   const state = useDocumentState(keeper);
+  const [search] = useState(() => {
+    const index = new LiveSearchIndex();
+    exposeSearchForAutomation(index);
+    return index;
+  });
+  // The index follows every document the keeper holds; it starts reading
+  // after the first screen is drawn, in slices.
+  useEffect(() => {
+    const follow = () => {
+      const current = keeper.state;
+      if (current.status === 'ready') search.follow(current.data);
+    };
+    follow();
+    return keeper.subscribe(follow);
+  }, [keeper, search]);
   return (
     <PlatformProvider platform={platform}>
       <TasksProvider store={tasks}>
         <DocumentReplacementProvider replace={replaceStored}>
-          <Shell state={state} update={keeper.setData} pages={ROUTE_PAGES} />
+          <SearchProvider index={search}>
+            <Shell state={state} update={keeper.setData} pages={ROUTE_PAGES} />
+          </SearchProvider>
         </DocumentReplacementProvider>
       </TasksProvider>
     </PlatformProvider>

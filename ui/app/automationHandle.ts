@@ -3,8 +3,15 @@
 // updates and flush them exactly as the screens do. Never in a normal run.
 
 import type { DocumentKeeper } from '../document/keeper';
+import type { LiveSearchIndex } from '../search/liveIndex';
 
 export function exposeKeeperForAutomation(keeper: DocumentKeeper): void {
   if (typeof navigator === 'undefined' || !navigator.webdriver) return;
   Object.defineProperty(window, '__nivraKeeper', { value: keeper, configurable: true });
+}
+
+/** The search index, for benchmarks that wait for its build; automated runs only. */
+export function exposeSearchForAutomation(index: LiveSearchIndex): void {
+  if (typeof navigator === 'undefined' || !navigator.webdriver) return;
+  Object.defineProperty(window, '__nivraSearch', { value: index, configurable: true });
 }

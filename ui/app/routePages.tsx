@@ -9,8 +9,15 @@ import type { RoutePages } from '../shell/pageProps';
 /** The page drawn for each route; it receives the route with its own name. */
 export const ROUTE_PAGES: RoutePages = {
   home: HomePage,
-  sessions: ({ data, update, route }) => <SessionsPage data={data} update={update} sessionId={route.sessionId} />,
-  selfmap: ({ data, update, navigate }) => <SelfMapPage data={data} update={update} navigate={navigate} />,
+  sessions: ({ data, update, route }) => (
+    <SessionsPage
+      data={data}
+      update={update}
+      sessionId={route.sessionId}
+      reveal={route.entryId === undefined ? undefined : { entryId: route.entryId, part: route.part ?? 'note' }}
+    />
+  ),
+  selfmap: ({ data, update, navigate, route }) => <SelfMapPage data={data} update={update} navigate={navigate} itemId={route.itemId} />,
   dialogs: DialogsPage,
   export: ExportPage,
   settings: SettingsPage,

@@ -41,9 +41,9 @@ function allTexts(table: TextTable): string[] {
 }
 
 describe('text tables', () => {
-  it('have the same keys, order and kinds in all three languages, 443 leaves each', () => {
+  it('have the same keys, order and kinds in all three languages, 461 leaves each', () => {
     const english = shape(en);
-    expect(english).toHaveLength(443);
+    expect(english).toHaveLength(461);
     expect(shape(ru)).toEqual(english);
     expect(shape(de)).toEqual(english);
     const groupSizes = Object.fromEntries(

@@ -1,12 +1,13 @@
-import { memo, useCallback, useImperativeHandle, useRef, useState, type ReactNode, type Ref } from 'react';
+import { memo, useCallback, useEffect, useImperativeHandle, useRef, useState, type ReactNode, type Ref } from 'react';
 import { SELF_MAP_CATEGORIES, type AppData, type DocumentUpdate, type SelfMapCategory, type SelfMapItem } from '../document/types';
 import { usePlatform } from '../platform/PlatformContext';
 import { Button, Card, TextArea } from '../shell/elements';
 import { PageHeader } from '../shell/PageHeader';
+import { revealInList } from '../shell/revealWhenDrawn';
 import type { Navigate, Route } from '../shell/routes';
 import { useTexts } from '../shell/texts';
 import { useLatestCallback } from '../shell/useLatestCallback';
-import { VirtualList, type VirtualListHandle } from '../shell/VirtualList';
+import { VirtualList, type RevealTarget, type VirtualListHandle } from '../shell/VirtualList';
 import { ItemCard } from './ItemCard';
 import { countDuplicates, mergeDuplicates } from '../domain/selfMap';
 import { replaceSelfMapItems } from '../domain/selfMap';
@@ -22,10 +23,12 @@ export interface SelfMapPageProps {
   readonly navigate: Navigate;
   /** Reaches any item of the map, drawn or not. */
   readonly ref?: Ref<VirtualListHandle>;
+  /** An item to show when the page opens, with focus in its text. */
+  readonly itemId?: string | undefined;
 }
 
 /** The editable map of hypotheses: add, filter, merge duplicates, edit and delete. */
-export function SelfMapPage({ data, update, navigate, ref }: SelfMapPageProps) {
+export function SelfMapPage({ data, update, navigate, ref, itemId }: SelfMapPageProps) {
   const t = useTexts();
   const platform = usePlatform();
   const [filter, setFilter] = useState<CategoryFilter>('all');
@@ -35,16 +38,15 @@ export function SelfMapPage({ data, update, navigate, ref }: SelfMapPageProps) {
   const [drawnGroups] = useState(() => new Map<SelfMapCategory, ItemGroup>());
   const groups = keepUnchangedGroups(visibleGroups(items, filter), drawnGroups);
   const lists = useRef(new Map<SelfMapCategory, VirtualListHandle>());
-  useImperativeHandle(
-    ref,
-    () => ({
-      revealItem(id, focus) {
-        const category = items.find((item) => item.id === id)?.category;
-        return category !== undefined && lists.current.get(category)?.revealItem(id, focus) === true;
-      },
-    }),
-    [items],
-  );
+  const revealItem = useCallback((id: string, focus?: RevealTarget) => {
+    const category = items.find((item) => item.id === id)?.category;
+    return category !== undefined && lists.current.get(category)?.revealItem(id, focus) === true;
+  }, [items]);
+  useImperativeHandle(ref, () => ({ revealItem }), [revealItem]);
+  // Opened on one item (a search result): its card, focus in its text.
+  const [target] = useState(itemId);
+  const revealTarget = useLatestCallback((id: string) => revealItem(id, { selector: 'textarea' }));
+  useEffect(() => (target === undefined ? undefined : revealInList(() => revealTarget(target))), [target, revealTarget]);
 
   // The cards get callbacks that stay the same between drawings, so a
   // keystroke draws only the card it changed.

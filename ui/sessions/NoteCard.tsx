@@ -27,9 +27,10 @@ export const NoteCard = memo(function NoteCard({ entry, items, update }: NoteCar
     <Card className="note-card" aria-label={createdAt} data-entry={entry.id}>
       <div className="stack compact">
         <p className="muted">{createdAt}</p>
-        <p className="preserve-lines note-content">{entry.content}</p>
+        {/* Focused when a search result opens the note. */}
+        <p className="preserve-lines note-content" tabIndex={-1} data-note-part="note">{entry.content}</p>
         {entry.aiReflection !== undefined && entry.aiReflection !== '' && (
-          <div className="reflection">
+          <div className="reflection" tabIndex={-1} data-note-part="reflection">
             <h4>{t.sessions.reflectionTitle}</h4>
             <p className="preserve-lines">{entry.aiReflection}</p>
           </div>

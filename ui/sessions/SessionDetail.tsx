@@ -1,4 +1,4 @@
-import { useCallback, useMemo, useState, type Ref } from 'react';
+import { useCallback, useEffect, useImperativeHandle, useMemo, useRef, useState, type Ref } from 'react';
 import { isAbortError } from '../common/abort';
 import type { AppData, DocumentUpdate, SessionDefinition, SessionEntry } from '../document/types';
 import { formatDate } from '../i18n/dates';
@@ -7,6 +7,8 @@ import { usePlatform } from '../platform/PlatformContext';
 import { Button, Card, TextArea } from '../shell/elements';
 import { useTexts } from '../shell/texts';
 import { useTask, useTasks } from '../tasks/TasksContext';
+import { revealInList } from '../shell/revealWhenDrawn';
+import type { NotePart } from '../shell/routes';
 import { VirtualList, type VirtualListHandle } from '../shell/VirtualList';
 import { NoteCard } from './NoteCard';
 import { reflectOnNote } from './reflection';
@@ -22,6 +24,13 @@ export interface SessionDetailProps {
   readonly onSelect: (sessionId: string) => void;
   /** Reaches any note of the session, drawn or not. */
   readonly notesRef?: Ref<VirtualListHandle> | undefined;
+  /** A note to show when the session opens, and the part of it to focus. */
+  readonly reveal?: NoteTarget | undefined;
+}
+
+export interface NoteTarget {
+  readonly entryId: string;
+  readonly part: NotePart;
 }
 
 /** A note card's height before it is drawn (a short note with its reflection and a suggestion). */
@@ -35,7 +44,7 @@ export function reflectionTaskKey(sessionId: string): string {
 }
 
 /** The selected session: its card with writing, reflection and completion, then its notes. */
-export function SessionDetail({ data, update, session, sessions, onSelect, notesRef }: SessionDetailProps) {
+export function SessionDetail({ data, update, session, sessions, onSelect, notesRef, reveal }: SessionDetailProps) {
   const t = useTexts();
   const platform = usePlatform();
   const tasks = useTasks();
@@ -50,6 +59,14 @@ export function SessionDetail({ data, update, session, sessions, onSelect, notes
   const items = data.selfMap.items;
   const renderNote = useCallback((entry: SessionEntry) => <NoteCard entry={entry} items={items} update={update} />, [items, update]);
   const textAreaId = `session-writing-${session.id}`;
+  const list = useRef<VirtualListHandle>(null);
+  useImperativeHandle(notesRef, () => ({ revealItem: (id, focus) => list.current?.revealItem(id, focus) ?? false }), []);
+  // Opened on one note (a search result): show it, focused on the part asked for.
+  const [target] = useState(reveal);
+  useEffect(() => {
+    if (target === undefined) return undefined;
+    return revealInList(() => list.current?.revealItem(target.entryId, { selector: `[data-note-part="${target.part}"]` }) === true);
+  }, [target]);
 
   const saveNote = () => {
     update((current) => addSessionEntry(current, { sessionId: session.id, content: writing }, new Date()));
@@ -135,7 +152,7 @@ export function SessionDetail({ data, update, session, sessions, onSelect, notes
           <CompletionBlock data={data} update={update} session={session} sessions={sessions} notes={notes} onSelect={onSelect} />
         </div>
       </Card>
-      <VirtualList ref={notesRef} items={notes} itemKey={entryId} renderItem={renderNote} estimateSize={NOTE_HEIGHT} className="stack note-list" />
+      <VirtualList ref={list} items={notes} itemKey={entryId} renderItem={renderNote} estimateSize={NOTE_HEIGHT} className="stack note-list" />
     </>
   );
 }

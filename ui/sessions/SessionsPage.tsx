@@ -7,17 +7,19 @@ import { localizeSessions } from '../domain/localizedSession';
 import { doneCount, initialSessionId, isDone, noteCounts } from './route';
 import { ROUTE_SUMMARY_TRIGGER } from './routeSummary';
 import { RouteSummaryCard } from './RouteSummaryCard';
-import { SessionDetail } from './SessionDetail';
+import { SessionDetail, type NoteTarget } from './SessionDetail';
 
 export interface SessionsPageProps {
   readonly data: AppData;
   readonly update: (change: DocumentUpdate) => void;
   /** The session to open instead of the first one not done. */
   readonly sessionId?: string | undefined;
+  /** A note of that session to show, focused on its text or its reflection. */
+  readonly reveal?: NoteTarget | undefined;
 }
 
 /** The guided route: progress, the seven sessions, the summary card, and the selected session. */
-export function SessionsPage({ data, update, sessionId }: SessionsPageProps) {
+export function SessionsPage({ data, update, sessionId, reveal }: SessionsPageProps) {
   const t = useTexts();
   const sessions = useMemo(() => localizeSessions(data.sessions, t), [data.sessions, t]);
   const [selectedId, setSelectedId] = useState(() =>
@@ -45,6 +47,7 @@ export function SessionsPage({ data, update, sessionId }: SessionsPageProps) {
             session={selected}
             sessions={sessions}
             onSelect={setSelectedId}
+            reveal={selected.id === sessionId ? reveal : undefined}
           />
         )}
       </div>

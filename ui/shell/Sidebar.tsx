@@ -1,3 +1,4 @@
+import type { ReactNode } from 'react';
 import type { Mode } from '../platform/platform';
 import { ROUTES, type RouteName } from './routes';
 import { useTexts } from './texts';
@@ -34,14 +35,17 @@ export interface SidebarProps {
   readonly current: RouteName;
   readonly mode: Mode;
   readonly onNavigate: (name: RouteName) => void;
+  /** The search field, under the brand. */
+  readonly search?: ReactNode;
 }
 
-export function Sidebar({ current: currentName, mode, onNavigate }: SidebarProps) {
+export function Sidebar({ current: currentName, mode, onNavigate, search }: SidebarProps) {
   const t = useTexts().nav;
   return (
     <aside className="sidebar">
       <div className="sidebar-inner">
         <Brand onHome={() => { onNavigate('home'); }} />
+        {search}
         <nav className="nav">
           {ROUTES.map((name) => {
             const current = name === currentName;

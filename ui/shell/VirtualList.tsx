@@ -15,13 +15,17 @@ import {
 import { FOCUSABLE } from './focusKeeper';
 import { rowsToDraw } from './virtualRows';
 
+/** Where focus goes in a revealed item: its first or last control, or the element a selector finds. */
+export type RevealTarget = 'first' | 'last' | { readonly selector: string };
+
 /** What a page may ask of one of its long lists. */
 export interface VirtualListHandle {
   /**
    * Draws the item with this id, scrolls it into view and moves focus to its
-   * first control (or its last); answers false when the list has no such item.
+   * first control, its last, or the element of the item a selector names;
+   * answers false when the list has no such item.
    */
-  revealItem(id: string, focus?: 'first' | 'last'): boolean;
+  revealItem(id: string, focus?: RevealTarget): boolean;
 }
 
 export interface VirtualListProps<Item> {
@@ -99,7 +103,7 @@ function VirtualListBody<Item>({ items, itemKey, renderItem, estimateSize, class
   // to its first or last control, which the browser scrolls into view.
   // Answers false when the item is not there or holds no control.
   const reveal = useCallback(
-    (index: number, focus: 'first' | 'last', options?: FocusOptions) => {
+    (index: number, focus: RevealTarget, options?: FocusOptions) => {
       const item = items[index];
       if (item === undefined) return false;
       flushSync(() => {
@@ -107,7 +111,8 @@ function VirtualListBody<Item>({ items, itemKey, renderItem, estimateSize, class
       });
       const row = list.current?.querySelector<HTMLElement>(`:scope > [data-index="${String(index)}"]`);
       const controls = row === null || row === undefined ? [] : [...row.querySelectorAll<HTMLElement>(FOCUSABLE)];
-      const control = focus === 'first' ? controls[0] : controls.at(-1);
+      const control =
+        typeof focus === 'object' ? (row?.querySelector<HTMLElement>(focus.selector) ?? undefined) : focus === 'first' ? controls[0] : controls.at(-1);
       if (row === null || row === undefined || control === undefined) return false;
       if (options?.preventScroll === true) row.scrollIntoView({ block: 'center' });
       control.focus(options);

@@ -7,13 +7,30 @@ export type RouteName = (typeof ROUTES)[number];
 
 export type Route =
   | { readonly name: 'home' }
-  /** `sessionId` opens the route on that session; `entryId` shows one of its notes. */
-  | { readonly name: 'sessions'; readonly sessionId?: string; readonly entryId?: string }
-  | { readonly name: 'selfmap' }
-  /** `dialogId` selects an imported dialog; `reportId` shows one report. */
-  | { readonly name: 'dialogs'; readonly dialogId?: string; readonly reportId?: string }
+  /**
+   * `sessionId` opens the route on that session; `entryId` shows one of its
+   * notes, focused on its text or on its reflection (`part`).
+   */
+  | { readonly name: 'sessions'; readonly sessionId?: string; readonly entryId?: string; readonly part?: NotePart }
+  /** `itemId` shows that item's card, focused. */
+  | { readonly name: 'selfmap'; readonly itemId?: string }
+  /**
+   * `dialogId` selects an imported dialog; `reportId` shows one report, and
+   * `findingId` focuses one of its findings ("summary" its title);
+   * `messageId` shows a message of the dialog among its neighbours.
+   */
+  | {
+      readonly name: 'dialogs';
+      readonly dialogId?: string;
+      readonly reportId?: string;
+      readonly findingId?: string;
+      readonly messageId?: string;
+    }
   | { readonly name: 'export' }
   | { readonly name: 'settings' };
+
+/** The part of a note a route points at. */
+export type NotePart = 'note' | 'reflection';
 
 /** The route with the given name, opened on no item. */
 export function routeNamed(name: RouteName): Route {
@@ -23,3 +40,17 @@ export function routeNamed(name: RouteName): Route {
 export const HOME_ROUTE: Route = { name: 'home' };
 
 export type Navigate = (route: Route) => void;
+
+/** Whether the route opens on one item, which then takes the focus. */
+export function opensItem(route: Route): boolean {
+  switch (route.name) {
+    case 'sessions':
+      return route.entryId !== undefined;
+    case 'selfmap':
+      return route.itemId !== undefined;
+    case 'dialogs':
+      return route.findingId !== undefined || route.messageId !== undefined;
+    default:
+      return false;
+  }
+}

@@ -62,13 +62,14 @@ export const ReportCard = memo(function ReportCard({ report, dialog, anonymize, 
         </p>
         <Button variant="danger" size="sm" onClick={() => { onDelete(report); }}>{r.delete}</Button>
       </div>
-      <h3><bdi>{report.title}</bdi></h3>
+      {/* Findings take the focus when a search result opens them. */}
+      <h3 tabIndex={-1} data-finding-id="summary"><bdi>{report.title}</bdi></h3>
       <p className="preserve-lines"><bdi>{report.summary}</bdi></p>
       {messagesGone && <p className="muted quotes-only">{r.quotesOnly}</p>}
       {report.patterns.length > 0 && (
         <Section title={r.patterns}>
           {report.patterns.map((pattern) => (
-            <div key={pattern.id}>
+            <div key={pattern.id} tabIndex={-1} data-finding-id={pattern.id}>
               <strong><bdi>{pattern.title}</bdi></strong>
               <p><bdi>{pattern.hypothesis}</bdi></p>
               <small>{t.common.confidence({ level: t.confidence[pattern.confidence] })}</small>
@@ -80,7 +81,7 @@ export const ReportCard = memo(function ReportCard({ report, dialog, anonymize, 
       {report.conflictCycles.length > 0 && (
         <Section title={r.cycles}>
           {report.conflictCycles.map((cycle) => (
-            <div key={cycle.id}>
+            <div key={cycle.id} tabIndex={-1} data-finding-id={cycle.id}>
               <strong><bdi>{cycle.title}</bdi></strong>
               <ol>
                 {cycle.steps.map((step, index) => (
@@ -104,7 +105,7 @@ export const ReportCard = memo(function ReportCard({ report, dialog, anonymize, 
       {report.needsAndBoundaries.length > 0 && (
         <Section title={r.needs}>
           {report.needsAndBoundaries.map((need) => (
-            <div key={need.id}>
+            <div key={need.id} tabIndex={-1} data-finding-id={need.id}>
               <span className="tag">{t.needCategory[need.category]}</span> <bdi>{need.text}</bdi>{' '}
               <small>({t.whose[need.whose]}, {t.confidence[need.confidence]})</small>
               {evidence(need.evidenceMessageIds)}
@@ -118,7 +119,7 @@ export const ReportCard = memo(function ReportCard({ report, dialog, anonymize, 
             <div key={group.key} className="stack compact">
               <h5 className="group-heading">{group.title}</h5>
               {group.list.map((moment) => (
-                <div key={moment.id}>
+                <div key={moment.id} tabIndex={-1} data-finding-id={moment.id}>
                   <strong><bdi>{moment.title}</bdi></strong>
                   {moment.description !== '' && <p><bdi>{moment.description}</bdi></p>}
                   {evidence(moment.messageIds)}

@@ -6,6 +6,8 @@ import { CrisisCard } from '../../shell/CrisisCard';
 import { Button, Card } from '../../shell/elements';
 import { PageHeader } from '../../shell/PageHeader';
 import type { PageProps } from '../../shell/pageProps';
+import { revealWhenDrawn } from '../../shell/revealWhenDrawn';
+import type { Route } from '../../shell/routes';
 import { useTexts } from '../../shell/texts';
 import { useLatestCallback } from '../../shell/useLatestCallback';
 import { VirtualList } from '../../shell/VirtualList';
@@ -21,6 +23,7 @@ import { ReportCard } from '../report/ReportCard';
 import { deleteDialog, deleteReport, saveDialog, updateDialog } from '../updates';
 import { ANALYSIS_TASK, startAnalysis, type AnalysisTaskProgress, type AnalysisTaskResult } from './analysisTask';
 import { ImportCard, type ImportFields } from './ImportCard';
+import { MessageContext } from './MessageContext';
 import { PreviewCard } from './PreviewCard';
 import { SavedDialogsCard } from './SavedDialogsCard';
 import {
@@ -54,7 +57,7 @@ function stoppedLabel(progress: AnalysisTaskProgress | undefined, t: TextTable):
 }
 
 /** Import, preview, analyse and read back messenger dialogs. */
-export function DialogsPage({ data, update, route }: PageProps<{ name: 'dialogs'; dialogId?: string; reportId?: string }>) {
+export function DialogsPage({ data, update, route }: PageProps<Extract<Route, { name: 'dialogs' }>>) {
   const texts = useTexts();
   const t = texts.dialogs;
   const platform = usePlatform();
@@ -70,6 +73,18 @@ export function DialogsPage({ data, update, route }: PageProps<{ name: 'dialogs'
     selectedReportId: route.reportId,
   }));
   const { preview, selectedDialogId, selectedReportId } = view;
+  // Opened on a message (a search result): it shows among its neighbours until closed.
+  const [contextMessageId, setContextMessageId] = useState(route.messageId);
+  // Opened on a finding: its report alone, the finding focused once drawn.
+  const [finding] = useState(route.findingId === undefined ? undefined : { reportId: route.reportId, findingId: route.findingId });
+  useEffect(() => {
+    if (finding === undefined) return undefined;
+    return revealWhenDrawn(() =>
+      document.querySelector<HTMLElement>(
+        `[data-report-id="${CSS.escape(finding.reportId ?? '')}"] [data-finding-id="${CSS.escape(finding.findingId)}"]`,
+      ),
+    );
+  }, [finding]);
 
   const analyzeError = t.analyzeError;
   const running = task?.status === 'running' ? task : undefined;
@@ -210,6 +225,14 @@ export function DialogsPage({ data, update, route }: PageProps<{ name: 'dialogs'
           <p className="muted analysis-stopped" role="status">
             {stopped}
           </p>
+        )}
+        {contextMessageId !== undefined && dialog !== undefined && preview === undefined && (
+          <MessageContext
+            dialog={dialog}
+            messageId={contextMessageId}
+            anonymize={data.settings.anonymizeDialogNames}
+            onClose={() => { setContextMessageId(undefined); }}
+          />
         )}
         {preview ? (
           <PreviewCard

@@ -1,7 +1,7 @@
 // One whole session in the real window, as a person would have it: notes,
-// a reflection, Self Map items, a real export analysed by the (stand-in)
-// local model, a backup saved through the save dialog, then the window
-// closed. Every text the person typed and every name in the export is a
+// a reflection, Self Map items, a search, a real export analysed by the
+// (stand-in) local model, a backup saved through the save dialog, then the
+// window closed. Every text the person typed and every name in the export is a
 // unique marker; afterwards no file under the home or the temporary folder
 // may hold one in the clear except the backup the person asked for, the
 // process must have reached loopback only, the model must have seen the
@@ -31,6 +31,8 @@ const speakers = new Map([
   ['John', canary('Johncanary')],
 ]);
 const everyCanary = [note, mapItem, ...speakers.values()];
+// A word typed only into the search field: it belongs in no file at all, not even the backup.
+const searchWord = canary('nivrasearch');
 
 const reflectionAnswer = JSON.stringify({ reflection: 'A mirror.', selfMapItems: [{ category: 'desire', text: 'Quiet', confidence: 'low' }] });
 const partAnswer = JSON.stringify({
@@ -105,6 +107,11 @@ describe('a whole session leaves nothing readable behind and nothing leaves the 
       await pages.type('.selfmap-add textarea', mapItem);
       await pages.click('.selfmap-add button');
       await pages.until(async () => (await pages.texts('.item-card textarea')).includes(mapItem), 'the new Self Map item');
+      // A search as a person types it: Ctrl+K, the item's word and a word of the search's own.
+      await session.pressChord('\uE009', 'k');
+      await session.pressKeys(...Array.from(`${mapItem} ${searchWord}`));
+      await pages.until(async () => (await pages.count('.search-group[data-kind="selfmap"] .search-result')) === 1, 'the search result');
+      await session.pressKeys('\uE00C');
 
       await pages.goTo('dialogs');
       await session.execute('window.confirm = () => true;');
@@ -117,7 +124,7 @@ describe('a whole session leaves nothing readable behind and nothing leaves the 
       await pages.click('.preview-card .analyse-button');
       await session.waitFor('.report-card', 60_000);
       // While the window is open, too (a file removed at exit would hide from the search afterwards).
-      expect(sightings([homedir(), privateTmp], everyCanary, [exportFile])).toEqual([]);
+      expect(sightings([homedir(), privateTmp], [...everyCanary, searchWord], [exportFile])).toEqual([]);
 
       await pages.goTo('export');
       await pages.click('[data-card="backup"] .btn-primary');
@@ -146,6 +153,8 @@ describe('a whole session leaves nothing readable behind and nothing leaves the 
     const files = fileCount([homedir(), privateTmp]);
     expect(files).toBeGreaterThan(5);
     expect(sightings([homedir(), privateTmp], everyCanary, [backup, exportFile])).toEqual([]);
+    // The search left nothing anywhere, the backup included.
+    expect(sightings([homedir(), privateTmp, userFiles], [searchWord])).toEqual([]);
     // Those two folders are the whole search: Nivra created nothing anywhere else.
     const searched = (path: string) => [homedir(), privateTmp].some((folder) => path.startsWith(`${folder}/`));
     expect(trace.created().filter((entry) => !searched(entry.path))).toEqual([]);
