@@ -9,6 +9,9 @@ export class DesktopPages {
 
   /** Writes the document through the host and opens the page again on it. */
   async openOn(data: AppData): Promise<void> {
+    // The page leaving saves what it still holds: let that land first, so it
+    // cannot overwrite the document stored for the next page.
+    await this.session.settleSaves();
     const saved = await this.session.invoke('save_data', { json: JSON.stringify(data) });
     if (!saved.ok) throw new Error(`save_data failed: ${saved.error ?? ''}`);
     await this.session.navigate('nivra://localhost/');
