@@ -21,6 +21,7 @@
 #include "bridge/save_bodies.hpp"
 #include "bridge/script_message.hpp"
 #include "common/glib_ptr.hpp"
+#include "common/hex.hpp"
 #include "ollama/records.hpp"
 #include "store/utf8.hpp"
 
@@ -56,15 +57,11 @@ std::optional<unsigned> escape_at(std::string_view text, std::size_t at) {
     }
     unsigned unit = 0;
     for (std::size_t i = at + 2; i < at + 6; ++i) {
-        const char c = text[i];
-        const int digit = c >= '0' && c <= '9'   ? c - '0'
-                          : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                          : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                                 : -1;
-        if (digit < 0) {
+        const auto digit = nivra::hex_digit_value(text[i]);
+        if (!digit) {
             return std::nullopt;
         }
-        unit = unit * 16 + static_cast<unsigned>(digit);
+        unit = unit * 16 + *digit;
     }
     return unit;
 }
@@ -104,8 +101,8 @@ enum class LibraryReading { Accepts, Refuses, NumberOutOfRange };
 
 LibraryReading library_reading(const std::string& text) {
     try {
-        (void)json::parse(text);
-        return LibraryReading::Accepts;
+        // Parsing with exceptions either throws or gives a value.
+        return json::parse(text).is_discarded() ? LibraryReading::Refuses : LibraryReading::Accepts;
     } catch (const json::out_of_range&) {
         return LibraryReading::NumberOutOfRange;
     } catch (const json::parse_error&) {
