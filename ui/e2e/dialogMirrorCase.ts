@@ -26,6 +26,12 @@ export function documentWith(language: Language, settings: Partial<Settings> = {
 export const HOSTILE = '<img src=x onerror="window.__owned=1"><script>window.__owned=1</script> \u202Egnirts desrever';
 
 /** 150 messages between Anna and Ben: two parts for the model. */
+/** A WhatsApp export of 1,500 messages, longer than the paste field shows. */
+export function longPastedExport(): string {
+  return Array.from({ length: 1_500 }, (_, index) =>
+    `15.01.23, ${String(10 + (index % 12))}:${String(index % 60).padStart(2, '0')} - ${index % 2 === 0 ? 'Anna' : 'Ben'}: message number ${String(index + 1)} of the evening`).join('\n');
+}
+
 export function longDialogText(): string {
   return Array.from({ length: 150 }, (_, index) => {
     const speaker = index % 2 === 0 ? 'Anna' : 'Ben';

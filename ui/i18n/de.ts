@@ -283,6 +283,9 @@ export const de: TextTable = {
     fileLabel: 'WhatsApp-Export (.txt) oder Telegram-Export (result.json) hochladen',
     pasteLabel: 'Oder füge den Dialogtext ein',
     pastePlaceholder: 'Beispiel:\nAnna: Ich habe mich gestern weit weg von dir gefühlt.\nBen: So habe ich das nicht gemeint. Ich war überfordert.',
+    longPaste: ({ lines, characters }) =>
+      `Der Text ist zu lang, um ihn hier zu zeigen (Zeilen: ${lines}; Zeichen: ${characters}). Beim Einlesen wird er vollständig gelesen.`,
+    clearPaste: 'Text leeren',
     parse: 'Lokal einlesen',
     noMessages: 'In diesem Text wurden keine Nachrichten gefunden.',
     fileTooLarge: ({ megabytes }) =>

@@ -285,6 +285,9 @@ export const en = {
     fileLabel: 'Upload WhatsApp .txt or Telegram result.json export',
     pasteLabel: 'Or paste dialog text',
     pastePlaceholder: 'Example:\nAlice: I felt far away from you yesterday.\nBob: I did not mean that. I was overwhelmed.',
+    longPaste: ({ lines, characters }: { lines: string; characters: string }) =>
+      `The text is too long to show here (lines: ${lines}; characters: ${characters}). It is read in full when you parse it.`,
+    clearPaste: 'Clear text',
     parse: 'Parse locally',
     noMessages: 'No messages were found in this text.',
     fileTooLarge: ({ megabytes }: { megabytes: number }) =>

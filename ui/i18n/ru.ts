@@ -283,6 +283,9 @@ export const ru: TextTable = {
     fileLabel: 'Загрузите экспорт WhatsApp .txt или Telegram result.json',
     pasteLabel: 'Или вставьте текст диалога',
     pastePlaceholder: 'Например:\nАлиса: Вчера мне казалось, что ты где-то далеко.\nБорис: Я не это имел в виду. Я был перегружен.',
+    longPaste: ({ lines, characters }) =>
+      `Текст слишком длинный, чтобы показать его здесь (строк: ${lines}; знаков: ${characters}). При разборе он читается целиком.`,
+    clearPaste: 'Очистить текст',
     parse: 'Разобрать локально',
     noMessages: 'В этом тексте не найдено сообщений.',
     fileTooLarge: ({ megabytes }) =>

@@ -1,4 +1,4 @@
-import { useId, type ButtonHTMLAttributes, type HTMLAttributes, type ReactNode, type TextareaHTMLAttributes } from 'react';
+import { useId, type ButtonHTMLAttributes, type HTMLAttributes, type ReactNode, type Ref, type TextareaHTMLAttributes } from 'react';
 
 // The shared elements every page builds with; the class names belong to the
 // style sheet.
@@ -13,6 +13,7 @@ export type ButtonSize = 'md' | 'sm';
 export interface ButtonProps extends ButtonHTMLAttributes<HTMLButtonElement> {
   readonly variant?: ButtonVariant;
   readonly size?: ButtonSize;
+  readonly ref?: Ref<HTMLButtonElement>;
 }
 
 export function Button({ variant = 'primary', size = 'md', className, type = 'button', ...rest }: ButtonProps) {
@@ -23,7 +24,7 @@ export function Card({ className, ...rest }: HTMLAttributes<HTMLElement>) {
   return <section className={classes('card', className)} {...rest} />;
 }
 
-export function TextArea({ className, ...rest }: TextareaHTMLAttributes<HTMLTextAreaElement>) {
+export function TextArea({ className, ...rest }: TextareaHTMLAttributes<HTMLTextAreaElement> & { readonly ref?: Ref<HTMLTextAreaElement> }) {
   return <textarea className={classes('textarea', className)} {...rest} />;
 }
 

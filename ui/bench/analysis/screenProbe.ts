@@ -117,17 +117,18 @@ const probe = {
 
   /**
    * Pastes an export of `count` messages into the import card and presses
-   * "Parse locally", then empties the field again, all before the page draws:
-   * a field holding 40 million characters would take the browser minutes to
-   * lay out, which is the import card's matter, not the analysis'. Answers the
-   * export's length.
+   * "Parse locally", then empties the card again, so the text is not kept
+   * alive beside the dialog. Answers the export's length.
    */
   importPasted(count: number): number {
     const text = syntheticWhatsAppExport(count);
     const field = required('.import-card textarea[name="paste"]') as HTMLTextAreaElement;
     enter(field, text, 'input');
     (required('.import-card .btn-primary') as HTMLButtonElement).click();
-    enter(field, '', 'input');
+    // A long text is held by the card and shown by its size; its clear button empties it.
+    const clear = document.querySelector<HTMLButtonElement>('.import-card .long-paste button');
+    if (clear !== null) clear.click();
+    else enter(field, '', 'input');
     return text.length;
   },
 

@@ -1,9 +1,10 @@
 // The rhythm figures of small hand-made dialogs whose answers are known.
+import { median } from 'd3-array';
 import { describe, expect, it } from 'vitest';
 import type { DialogImport, Participant } from '../../document/types';
 import { importDialog } from '../importDialog';
 import { answerDateOrder, dateOrderSamples } from './dateOrder';
-import { rhythmFigures, type ParticipantRhythm } from './rhythm';
+import { medianOf, rhythmFigures, type ParticipantRhythm } from './rhythm';
 import { readTimestamp, weekdayAndHour } from './timestamps';
 
 /** A WhatsApp-like dialog of [speaker, "dd.mm.yy hh:mm", text] rows, read day first. */
@@ -172,3 +173,27 @@ describe('rhythmFigures', () => {
     expect(rhythmFigures(old)).toMatchObject({ timedMessages: 2, untimed: undefined });
   });
 });
+
+describe('the median of the figures', () => {
+  it.each([
+    [[], undefined],
+    [[7], 7],
+    [[3, 1], 2],
+    [[5, 1, 4], 4],
+    [[2, 2, 2, 9], 2],
+    [[10, 0, 7, 3, 3, 8], 5],
+    [[0.5, 86_400, 1, 1], 1],
+  ])('of %j is %s', (values, expected) => {
+    expect(medianOf(new Float64Array(values))).toBe(expected);
+  });
+
+  it('agrees with the statistics library on many shuffled lists', () => {
+    let seed = 12_345;
+    const next = () => (seed = (seed * 1_103_515_245 + 12_345) % 2_147_483_648);
+    for (let round = 0; round < 300; round++) {
+      const values = Array.from({ length: 1 + (next() % 60) }, () => next() % 500);
+      expect(medianOf(new Float64Array(values))).toBe(median(values));
+    }
+  });
+});
+

@@ -3,7 +3,7 @@
 // answers and who starts again after a silence. Pure; nothing of it goes to
 // the model.
 
-import { median } from 'd3-array';
+import { quickselect } from 'd3-array';
 import type { DialogImport } from '../../document/types';
 import { dialogDates, readTimestamp, weekdayAndHour, weekStart } from './timestamps';
 
@@ -149,10 +149,10 @@ export function rhythmFigures(dialog: DialogImport): RhythmFigures {
       return {
         participantId,
         messages: messageCounts[index] ?? 0,
-        medianLength: median(own) ?? 0,
+        medianLength: medianOf(new Float64Array(own)) ?? 0,
         meanLength: own.length === 0 ? 0 : own.reduce((sum, length) => sum + length, 0) / own.length,
         replies: answers.length,
-        medianReplySeconds: median(answers),
+        medianReplySeconds: medianOf(new Float64Array(answers)),
         conversationStarts: starts[index] ?? 0,
       };
     }),
@@ -165,6 +165,22 @@ export function rhythmFigures(dialog: DialogImport): RhythmFigures {
     firstTime,
     lastTime,
   };
+}
+
+/**
+ * The median of plain numbers, reordering them in place. The library's
+ * `median` reads any iterable through a generator, which took close to half
+ * of the figures' time on a long dialog; the numbers here are never missing.
+ */
+export function medianOf(values: Float64Array): number | undefined {
+  if (values.length === 0) return undefined;
+  const middle = (values.length - 1) >> 1;
+  quickselect(values, middle);
+  const lower = values[middle] as number;
+  if (values.length % 2 === 1) return lower;
+  let upper = Infinity;
+  for (let index = middle + 1; index < values.length; index++) upper = Math.min(upper, values[index] as number);
+  return lower + (upper - lower) / 2;
 }
 
 /** For each participant index, the series it is counted in. */

@@ -14,6 +14,7 @@ import { TextsProvider } from '../../shell/texts';
 import { TasksProvider } from '../../tasks/TasksContext';
 import { TaskStore } from '../../tasks/taskStore';
 import { DialogsPage } from './DialogsPage';
+import { LONG_PASTE_LENGTH } from './screenLogic';
 
 afterEach(cleanup);
 
@@ -115,4 +116,29 @@ describe('the Dialog Mirror page', () => {
     expect(screen.getByText<HTMLButtonElement>(en.dialogs.analyze).disabled).toBe(false);
     expect(page.data.dialogReports).toEqual([]);
   });
+
+  it('shows a pasted text too long to lay out by its size, parses all of it, and clears back to the field', () => {
+    renderPage();
+    const lines = Array.from({ length: 2_000 }, (_, index) => `${index % 2 === 0 ? 'Anna' : 'Ben'}: message number ${String(index + 1)} with some words`);
+    const text = lines.join('\n');
+    expect(text.length).toBeGreaterThan(LONG_PASTE_LENGTH);
+    const field = screen.getByRole<HTMLTextAreaElement>('textbox', { name: en.dialogs.pasteLabel });
+    fireEvent.paste(field, { clipboardData: { getData: () => text } });
+
+    expect(screen.queryByRole('textbox', { name: en.dialogs.pasteLabel })).toBeNull();
+    expect(screen.getByText(en.dialogs.longPaste({ lines: '2,000', characters: text.length.toLocaleString('en') }))).toBeTruthy();
+    expect(document.activeElement).toBe(screen.getByRole('button', { name: en.dialogs.clearPaste }));
+
+    fireEvent.click(screen.getByText(en.dialogs.parse));
+    expect(document.querySelector('.preview-stats')?.textContent).toContain(en.dialogs.stats({ messages: 2_000, participants: 2 }));
+
+    fireEvent.click(screen.getByRole('button', { name: en.dialogs.clearPaste }));
+    const cleared = screen.getByRole<HTMLTextAreaElement>('textbox', { name: en.dialogs.pasteLabel });
+    expect(cleared.value).toBe('');
+    expect(document.activeElement).toBe(cleared);
+
+    // A short paste stays in the field as the browser puts it there.
+    fireEvent.paste(cleared, { clipboardData: { getData: () => 'Anna: hi' } });
+    expect(screen.getByRole('textbox', { name: en.dialogs.pasteLabel })).toBe(cleared);
+  }, 20_000);
 });

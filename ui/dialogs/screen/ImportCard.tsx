@@ -1,8 +1,9 @@
-import { useId, type ChangeEvent } from 'react';
+import { useEffect, useId, useMemo, useRef, type ChangeEvent, type ClipboardEvent } from 'react';
 import { usePlatform } from '../../platform/PlatformContext';
 import { Button, Card, TextArea } from '../../shell/elements';
 import { useTexts } from '../../shell/texts';
-import { fileSizeProblem, fileTextProblem, titleFromFileName } from './screenLogic';
+import { formatCount } from '../insights/format';
+import { fileSizeProblem, fileTextProblem, isLongPaste, lineCount, titleFromFileName } from './screenLogic';
 
 export interface ImportFields {
   readonly title: string;
@@ -21,6 +22,42 @@ export function ImportCard(props: {
   const platform = usePlatform();
   const id = useId();
   const { fields, onChange } = props;
+  const long = isLongPaste(fields.paste);
+  const longSize = useMemo(
+    () => (long ? { lines: formatCount(lineCount(fields.paste), texts.locale), characters: formatCount(fields.paste.length, texts.locale) } : undefined),
+    [long, fields.paste, texts.locale],
+  );
+  // Where the keyboard was goes on with the field's replacement: the clear
+  // button for a long text, the text area again once it is cleared.
+  const focusAfterSwitch = useRef(false);
+  const clearButton = useRef<HTMLButtonElement>(null);
+  const pasteField = useRef<HTMLTextAreaElement>(null);
+  useEffect(() => {
+    if (!focusAfterSwitch.current) return;
+    focusAfterSwitch.current = false;
+    (long ? clearButton.current : pasteField.current)?.focus();
+  }, [long]);
+
+  /** A change in the text area, which has the keyboard. */
+  function changePaste(paste: string) {
+    if (isLongPaste(paste)) focusAfterSwitch.current = true;
+    onChange({ paste });
+  }
+
+  function clearPaste() {
+    focusAfterSwitch.current = true;
+    onChange({ paste: '' });
+  }
+
+  /** A paste that makes the text long goes straight into the state, never into the text area. */
+  function paste(event: ClipboardEvent<HTMLTextAreaElement>) {
+    const field = event.currentTarget;
+    const pasted = event.clipboardData.getData('text/plain');
+    const next = field.value.slice(0, field.selectionStart) + pasted + field.value.slice(field.selectionEnd);
+    if (!isLongPaste(next)) return;
+    event.preventDefault();
+    changePaste(next);
+  }
 
   async function chooseFile(event: ChangeEvent<HTMLInputElement>) {
     const input = event.currentTarget;
@@ -63,15 +100,29 @@ export function ImportCard(props: {
         accept=".txt,.json,text/plain,application/json"
         onChange={(event) => { void chooseFile(event); }}
       />
-      <label className="field-label" htmlFor={`${id}-paste`}>{t.pasteLabel}</label>
-      <TextArea
-        id={`${id}-paste`}
-        name="paste"
-        rows={12}
-        placeholder={t.pastePlaceholder}
-        value={fields.paste}
-        onChange={(event) => { onChange({ paste: event.currentTarget.value }); }}
-      />
+      {longSize !== undefined ? (
+        <>
+          <span className="field-label" id={`${id}-paste-label`}>{t.pasteLabel}</span>
+          <div className="long-paste" role="group" aria-labelledby={`${id}-paste-label`}>
+            <p>{t.longPaste(longSize)}</p>
+            <Button ref={clearButton} variant="ghost" size="sm" onClick={clearPaste}>{t.clearPaste}</Button>
+          </div>
+        </>
+      ) : (
+        <>
+          <label className="field-label" htmlFor={`${id}-paste`}>{t.pasteLabel}</label>
+          <TextArea
+            ref={pasteField}
+            id={`${id}-paste`}
+            name="paste"
+            rows={12}
+            placeholder={t.pastePlaceholder}
+            value={fields.paste}
+            onPaste={paste}
+            onChange={(event) => { changePaste(event.currentTarget.value); }}
+          />
+        </>
+      )}
       <div className="action-row">
         <Button disabled={fields.paste.trim() === ''} onClick={props.onParse}>{t.parse}</Button>
       </div>
@@ -79,3 +130,4 @@ export function ImportCard(props: {
     </Card>
   );
 }
+

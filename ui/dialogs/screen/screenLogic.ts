@@ -125,6 +125,24 @@ export function storageNote(settings: Settings, t: TextTable): string {
     .join(' ');
 }
 
+/**
+ * A paste text longer than this is not put into the text area: laying out
+ * and painting megabytes of text in a text field holds the page for seconds
+ * on every frame that touches it. The field shows its size instead.
+ */
+export const LONG_PASTE_LENGTH = 50_000;
+
+export function isLongPaste(text: string): boolean {
+  return text.length > LONG_PASTE_LENGTH;
+}
+
+/** Lines of a text as the text parsers count them: one more than its line feeds. */
+export function lineCount(text: string): number {
+  let lines = 1;
+  for (let at = text.indexOf('\n'); at !== -1; at = text.indexOf('\n', at + 1)) lines++;
+  return lines;
+}
+
 /** Larger files are refused before they are read: a year of busy chat is a few megabytes. */
 export const MAX_IMPORT_MEGABYTES = 25;
 const MAX_IMPORT_BYTES = MAX_IMPORT_MEGABYTES * 1024 * 1024;

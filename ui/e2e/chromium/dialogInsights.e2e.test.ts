@@ -5,9 +5,10 @@
 // Russian and German, in a wide and a narrow window, axe-clean.
 import { describe, expect, it } from 'vitest';
 import type { AppData } from '../../document/types';
+import { formatCount } from '../../dialogs/insights/format';
 import { testdataPath } from '../../dialogs/testing/testdata';
 import { textsFor, type Language } from '../../i18n/languages';
-import { documentWith, expectedImport, WHATSAPP_EXPORT } from '../dialogMirrorCase';
+import { documentWith, expectedImport, longPastedExport, WHATSAPP_EXPORT } from '../dialogMirrorCase';
 import type { ChromiumApp } from './app';
 import { accessibilityViolations } from './axe';
 import { useBrowserWithModel } from './browserWithModel';
@@ -130,5 +131,30 @@ describe('dialog insights in Chromium', () => {
     expect(await page.locator('.rhythm-card .length-figure tbody tr').count()).toBe(26);
     expect(await page.evaluate(() => document.documentElement.scrollWidth)).toBeLessThanOrEqual(800);
     await opened.screenshot('insights-many-participants-en-800');
+  });
+
+  it.each<Language>(['de', 'ru'])('keeps a pasted export too long for the text area by its size, parses it and clears it (%s)', async (language) => {
+    const t = textsFor(language);
+    const opened = await openMirror(browser.app, language);
+    const { mirror, page } = opened;
+    const text = longPastedExport();
+    await page.context().grantPermissions(['clipboard-read', 'clipboard-write']);
+    await page.evaluate((pasted) => navigator.clipboard.writeText(pasted), text);
+    await mirror.pasteField.focus();
+    await page.keyboard.press('Control+V');
+
+    const size = t.dialogs.longPaste({ lines: formatCount(1_500, t.locale), characters: formatCount(text.length, t.locale) });
+    await expect.poll(() => page.locator('.import-card .long-paste p').textContent()).toBe(size);
+    expect(await mirror.pasteField.count()).toBe(0);
+    expect(await page.evaluate(() => document.activeElement?.closest('.long-paste') !== null)).toBe(true);
+    expect(await accessibilityViolations(page)).toEqual([]);
+    await opened.screenshot(`long-paste-${language}`);
+
+    await mirror.parseButton.click();
+    await mirror.preview.waitFor();
+    expect(await page.locator('.preview-card .preview-stats').textContent()).toContain(t.dialogs.stats({ messages: 1_500, participants: 2 }));
+    await page.locator('.import-card .long-paste button').click();
+    expect(await mirror.pasteField.inputValue()).toBe('');
+    expect(await mirror.pasteField.evaluate((field) => field === document.activeElement)).toBe(true);
   });
 });

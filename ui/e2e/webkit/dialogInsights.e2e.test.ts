@@ -11,8 +11,9 @@ import { join } from 'node:path';
 import { afterEach, describe, expect, it } from 'vitest';
 import { testdataPath } from '../../dialogs/testing/testdata';
 import type { AppData } from '../../document/types';
+import { formatCount } from '../../dialogs/insights/format';
 import { textsFor, type Language } from '../../i18n/languages';
-import { documentWith } from '../dialogMirrorCase';
+import { documentWith, longPastedExport } from '../dialogMirrorCase';
 import { mainWindow, pressKeys } from './desktop';
 import { NivraSession } from './webdriver';
 import { eventually } from '../eventually';
@@ -105,4 +106,29 @@ describe('dialog insights in the desktop window', () => {
     expect(await opened.execute('return document.querySelector(".rhythm-card").textContent.includes(arguments[0]);', t.insights.backwardSteps({ count: '1' }))).toBe(false);
     expect(await opened.execute('return document.documentElement.scrollWidth <= window.innerWidth;')).toBe(true);
   }, 180_000);
+
+  it('keeps a pasted export too long for the text area by its size, parses it and clears it (ru)', async () => {
+    const t = textsFor('ru');
+    const opened = await openMirror('ru', 1400);
+    const text = longPastedExport();
+    // What the browser hands the page on Ctrl+V: a paste event carrying the clipboard's text.
+    await opened.execute(`const field = document.querySelector('.import-card textarea[name="paste"]');
+      field.focus();
+      const data = new DataTransfer();
+      data.setData('text/plain', arguments[0]);
+      field.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));`, text);
+    await opened.waitFor('.import-card .long-paste');
+    expect(await texts(opened, '.import-card .long-paste p')).toEqual([
+      t.dialogs.longPaste({ lines: formatCount(1_500, t.locale), characters: formatCount(text.length, t.locale) }),
+    ]);
+    expect(await opened.execute('return document.querySelector(".import-card textarea") === null && document.activeElement.closest(".long-paste") !== null;')).toBe(true);
+    await screenshotAt(opened, '.import-card', 'desktop-long-paste-ru');
+
+    await opened.click(await opened.find('.import-card .btn-primary'));
+    await opened.waitFor('.preview-card');
+    expect((await texts(opened, '.preview-card .preview-stats'))[0]).toContain(t.dialogs.stats({ messages: 1_500, participants: 2 }));
+    await opened.click(await opened.find('.import-card .long-paste button'));
+    await opened.waitFor('.import-card textarea[name="paste"]');
+    expect(await opened.execute('const field = document.querySelector(".import-card textarea[name=paste]"); return field.value === "" && field === document.activeElement;')).toBe(true);
+  }, 120_000);
 });
