@@ -15,7 +15,7 @@ function shown(outcome: RestoreOutcome) {
 
 function attempt(text: string | Error, { size = 100, answer = true } = {}) {
   const confirm = vi.fn(() => answer);
-  const replace = vi.fn();
+  const replace = vi.fn(() => true);
   const readText = () => (text instanceof Error ? Promise.reject(text) : Promise.resolve(text));
   const result = restoreBackup({ size }, { readText, confirm, replace }, texts.restoreConfirm).then(shown);
   return { result, confirm, replace };
