@@ -43,8 +43,8 @@ Result<UniqueFd> open_folder(const fs::path& data_file, Create create) {
         return failure("Could not open " + parent.string() + ": " + last_error_text());
     }
     const std::string name(folder_name);
-    if (create == Create::Yes && ::mkdirat(data_folder.get(), name.c_str(), 0700) != 0 &&
-        errno != EEXIST) {
+    // By its whole path, so a trace of what Nivra creates shows where.
+    if (create == Create::Yes && ::mkdir((parent / name).c_str(), 0700) != 0 && errno != EEXIST) {
         return failure("Could not create " + (parent / name).string() + ": " + last_error_text());
     }
     UniqueFd folder(
