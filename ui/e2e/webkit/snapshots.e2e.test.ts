@@ -53,7 +53,7 @@ async function storedText(): Promise<string> {
 
 /** Deletes the first note through its button, answering the question with OK. */
 async function deleteFirstNote(texts: typeof en): Promise<void> {
-  await pages.clickButton('.note-card', texts.common.delete);
+  await pages.clickButton('.note-card', texts.sessions.deleteNote);
   expect(await session.waitForAlert()).toBe(texts.sessions.deleteConfirm);
   await session.acceptAlert();
   await session.waitFor('.step-banner[data-step="delete-note"]');
