@@ -56,8 +56,7 @@ Status DataStore::clear() {
 Result<std::optional<SnapshotEntry>> DataStore::take_snapshot(SnapshotReason reason) {
     return with_locked([this, reason](EncryptedStore&) -> Result<std::optional<SnapshotEntry>> {
         auto taken = snapshots_.take(reason);
-        // The snapshot is kept; an old one left over is removed next time.
-        (void)snapshots_.prune();
+        prune_quietly();
         return taken;
     });
 }
@@ -92,9 +91,17 @@ Result<std::string> DataStore::restore_snapshot(std::string_view name) {
         if (auto written = write_atomically(store.data_file(), bytes_of(*image)); !written) {
             return failure(std::move(written.error()));
         }
-        (void)snapshots_.prune();
+        prune_quietly();
         return text;
     });
+}
+
+void DataStore::prune_quietly() {
+    if (auto pruned = snapshots_.prune(); !pruned) {
+        // The new snapshot is kept all the same; an old one left over goes
+        // with the next.
+        return;
+    }
 }
 
 Status DataStore::delete_snapshot(std::string_view name) {

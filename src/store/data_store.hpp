@@ -41,6 +41,9 @@ class DataStore {
     [[nodiscard]] Status delete_snapshot(std::string_view name);
 
   private:
+    // Retention after a new snapshot; a failure never fails the step.
+    void prune_quietly();
+
     template <class Operation>
     auto with_locked(Operation&& operation) -> decltype(operation(std::declval<EncryptedStore&>()));
 

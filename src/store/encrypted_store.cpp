@@ -151,17 +151,19 @@ Result<std::string> EncryptedStore::decrypt(std::string header, std::string seal
     if (!key) {
         return failure(std::move(key.error()));
     }
-    if (!*key) {
+    const std::optional<EncryptionKey>& stored = *key;
+    if (!stored) {
         return failure(
             "The encryption key for your Nivra data is missing from the system keychain. The data "
             "file was left untouched.");
     }
+    const EncryptionKey& secret = *stored;
     if (header.size() < header_size || !std::string_view(header).starts_with(magic)) {
         return failure("The data file is not a Nivra encrypted store.");
     }
     Nonce nonce{};
     std::memcpy(nonce.data(), header.data() + magic.size(), nonce.size());
-    if (!open_in_place(**key, nonce, bytes_of(magic), sealed)) {
+    if (!open_in_place(secret, nonce, bytes_of(magic), sealed)) {
         return failure(
             "Could not decrypt your Nivra data: the key does not match or the file is damaged. The "
             "file was left untouched.");

@@ -207,11 +207,10 @@ class PendingCopy {
 
     // Gives the synced copy its name; false with errno EEXIST when the name is
     // taken.
+    // A copy written under its final name stays there.
+    void keep() { named_.clear(); }
+
     Result<bool> publish(const std::string& name) {
-        if (!named_.empty()) {
-            named_.clear();  // already under its name; keep it
-            return true;
-        }
         if (::linkat(fd_.get(), "", folder_, name.c_str(), AT_EMPTY_PATH) == 0) {
             return true;
         }
@@ -310,8 +309,8 @@ Result<std::optional<SnapshotEntry>> SnapshotFolder::take(SnapshotReason reason)
             name.time += milliseconds{1};
         }
     } else {
-        (void)copy->publish(file);
-        name = *read_snapshot_file_name(file);
+        copy->keep();
+        name = read_snapshot_file_name(file).value_or(name);
     }
     if (auto synced = sync_folder(folder->get(), this->folder()); !synced) {
         return failure(snapshot_not_kept(synced.error()));
@@ -415,6 +414,7 @@ Status SnapshotFolder::remove_all() {
     // Without a folder the listing is empty and there is nothing to do.
     auto& [folder, listing] = *opened;
     std::vector<std::string> ours;
+    ours.reserve(listing.snapshots.size() + listing.unreadable.size());
     for (const SnapshotEntry& snapshot : listing.snapshots) {
         ours.push_back(snapshot.name);
     }

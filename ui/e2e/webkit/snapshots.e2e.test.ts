@@ -2,7 +2,10 @@
 // deleted through its button and the question, taken back with "Undo"; each
 // step keeps exactly one encrypted snapshot; the export page lists them, reads
 // what one holds, and restores one, after which the store holds the document
-// as it was, byte for byte. In English and Russian, with screenshots.
+// as it was, byte for byte; "Delete everything" takes them along. In English
+// and Russian, with screenshots.
+import { existsSync } from 'node:fs';
+import { dirname, join } from 'node:path';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { defaultAppData } from '../../document/defaults';
 import type { AppData } from '../../document/types';
@@ -96,6 +99,14 @@ describe('snapshots and undo in the desktop window', () => {
     expect(await storedText()).toBe(before);
     // The restore kept what it replaced first.
     expect((await listing()).snapshots.map((snapshot) => snapshot.reason)).toEqual(['restore-snapshot', 'delete-note', 'delete-note']);
+
+    // "Delete everything" names the snapshots that go with it, and takes them.
+    await pages.goTo('settings');
+    await pages.clickButton('[data-card="danger"]', en.settings.dangerButton);
+    expect(await session.waitForAlert()).toBe(en.settings.dangerConfirmWithSnapshots({ count: 3 }));
+    await session.acceptAlert();
+    await pages.until(async () => (await listing()).snapshots.length === 0, 'the snapshots to go');
+    expect(existsSync(join(dirname(session.dataFile), 'snapshots'))).toBe(false);
   });
 
   it('in Russian: the list, the banner, and no Undo once ten seconds have passed', { timeout: 120_000 }, async () => {
