@@ -255,8 +255,7 @@ std::string free_name(int folder, SnapshotName name) {
 }  // namespace
 
 std::string snapshot_not_kept(std::string_view detail) {
-    return "Could not keep a snapshot of your data before this step, so nothing was changed: " +
-           std::string(detail);
+    return "Could not keep a snapshot of your data before this step: " + std::string(detail) + ".";
 }
 
 SnapshotFolder::SnapshotFolder(fs::path data_file, RetentionLimits limits, Clock now)

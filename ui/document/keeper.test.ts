@@ -196,6 +196,18 @@ describe('DocumentKeeper', () => {
       expect(savedProviders(backend)).toEqual([defaultAppData(FIXED_NOW).settings.provider]);
     });
 
+    it('saves nothing at all when the guard fails and nothing changed since: what is stored is already right', async () => {
+      const { backend, keeper } = await readyKeeper();
+      const { guard, answer } = heldGuard(backend);
+      const step = await keeper.applyStep(rename('step'), guard);
+      await vi.advanceTimersByTimeAsync(0);
+      answer('No space left on device');
+      await expect(step.kept).rejects.toThrow('No space left on device');
+      await vi.advanceTimersByTimeAsync(SAVE_DELAY_MS * 3);
+      expect(backend.savedTexts).toEqual([]);
+      expect(readyData(keeper.state)?.settings.provider).toBe('mock');
+    });
+
     it('undoes a step while it is offered, keeping later changes, and not once the offer ended or the document was replaced', async () => {
       const { keeper } = await readyKeeper();
       const step = await keeper.applyStep(rename('step'));

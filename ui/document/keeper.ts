@@ -166,7 +166,7 @@ export class DocumentKeeper {
         () => { this.endGuard(record, running); },
         () => {
           this.endGuard(record, running);
-          this.takeBack(record);
+          this.takeBack(record, 'guard failed');
         },
       );
       this.guard = running;
@@ -180,7 +180,7 @@ export class DocumentKeeper {
     }
     return {
       kept,
-      undo: () => record.offered && this.takeBack(record),
+      undo: () => record.offered && this.takeBack(record, 'undo'),
       release: () => {
         record.offered = false;
         if (!record.guarded && this.step === record) this.step = undefined;
@@ -270,14 +270,22 @@ export class DocumentKeeper {
     if (!record.offered && this.step === record) this.step = undefined;
   }
 
-  /** The document before the step, with the changes since applied again. */
-  private takeBack(record: StepRecord): boolean {
+  /**
+   * The document before the step, with the changes since applied again.
+   * After a failed guard nothing of the step was stored: without later
+   * changes what is stored is that document already, and nothing is saved.
+   */
+  private takeBack(record: StepRecord, why: 'undo' | 'guard failed'): boolean {
     const state = this.current;
     if (this.step !== record || state.status !== 'ready') return false;
     this.step = undefined;
     const data = record.later.reduce((current, update) => update(current), record.previous);
-    if (data !== state.data) {
-      this.publish({ ...state, data });
+    if (data !== state.data) this.publish({ ...state, data });
+    if (why === 'guard failed' && record.later.length === 0) {
+      clearTimeout(this.timer);
+      this.timer = undefined;
+      this.pending = undefined;
+    } else if (data !== state.data) {
       this.schedule(data);
     }
     return true;

@@ -484,7 +484,7 @@ export const de: TextTable = {
     },
     undo: 'Rückgängig',
     dismiss: 'Schließen',
-    notTaken: ({ message }) => `Nichts wurde geändert, weil zuerst kein Schnappschuss deiner Daten angelegt werden konnte. ${message}`,
+    notTaken: ({ message }) => `Nichts wurde geändert. ${message}`,
   },
   snapshots: {
     title: 'Schnappschüsse',

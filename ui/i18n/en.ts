@@ -499,7 +499,7 @@ export const en = {
     },
     undo: 'Undo',
     dismiss: 'Dismiss',
-    notTaken: ({ message }: { message: string }) => `Nothing was changed, because a snapshot of your data could not be kept first. ${message}`,
+    notTaken: ({ message }: { message: string }) => `Nothing was changed. ${message}`,
   },
   snapshots: {
     title: 'Snapshots',

@@ -484,7 +484,7 @@ export const ru: TextTable = {
     },
     undo: 'Отменить',
     dismiss: 'Закрыть',
-    notTaken: ({ message }) => `Ничего не изменено: сначала не удалось сохранить снимок ваших данных. ${message}`,
+    notTaken: ({ message }) => `Ничего не изменено. ${message}`,
   },
   snapshots: {
     title: 'Снимки',

@@ -272,8 +272,8 @@ TEST(Snapshots, AFailedCopyStopsWithAMessageAndLeavesNothingBehind) {
     std::signal(SIGXFSZ, old_handler);
 
     ASSERT_FALSE(taken);
-    EXPECT_TRUE(taken.error().starts_with(
-        "Could not keep a snapshot of your data before this step, so nothing was changed: "))
+    EXPECT_TRUE(
+        taken.error().starts_with("Could not keep a snapshot of your data before this step: "))
         << taken.error();
     EXPECT_EQ(f.files(), before);
     EXPECT_EQ(read_file(f.data_file), data);

@@ -4,7 +4,8 @@
 // what one holds, and restores one, after which the store holds the document
 // as it was, byte for byte; "Delete everything" takes them along. In English
 // and Russian, with screenshots.
-import { existsSync } from 'node:fs';
+import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { defaultAppData } from '../../document/defaults';
@@ -12,6 +13,7 @@ import type { AppData } from '../../document/types';
 import { formatDateTime } from '../../i18n/dates';
 import { textsFor } from '../../i18n/languages';
 import { DesktopPages } from './desktopPages';
+import { canMount, fillUp, freeUp, mountSmallDisk, unmount } from './mounts';
 import { NivraSession } from './webdriver';
 
 const en = textsFor('en');
@@ -19,13 +21,20 @@ const ru = textsFor('ru');
 let session: NivraSession;
 let pages: DesktopPages;
 
-beforeEach(async () => {
-  session = await NivraSession.start();
+const cleanups: (() => void | Promise<void>)[] = [];
+
+async function start(dataHome?: string): Promise<void> {
+  session = await NivraSession.start(dataHome === undefined ? {} : { dataHome });
   pages = new DesktopPages(session);
   await session.waitForFirstSave();
+}
+
+beforeEach(async (context) => {
+  if (!context.task.name.includes('disk')) await start();
 });
 afterEach(async () => {
   await session.close();
+  for (const cleanup of cleanups.splice(0).reverse()) await cleanup();
 });
 
 function withNotes(language: 'en' | 'ru'): AppData {
@@ -127,5 +136,39 @@ describe('snapshots and undo in the desktop window', () => {
     await session.waitFor('.snapshot-counts');
     expect(await pages.text('.snapshot-counts')).toBe(ru.snapshots.counts({ notes: 2, items: 0, dialogs: 0 }));
     await session.saveScreenshot('snapshots-window-ru');
+  });
+
+  it.skipIf(!canMount)('a disk too full for the snapshot stops the deletion with a message and changes nothing', { timeout: 120_000 }, async () => {
+    const dataHome = mkdtempSync(join(tmpdir(), 'nivra-e2e-snapshot-disk-'));
+    const dataFolder = join(dataHome, 'app.nivra');
+    cleanups.push(() => { rmSync(dataHome, { recursive: true, force: true }); });
+    mountSmallDisk(dataFolder, 512 * 1024);
+    cleanups.push(() => unmount(dataFolder));
+    await start(dataHome);
+    await pages.openOn(withNotes('en'));
+    await pages.goTo('sessions');
+    await session.waitFor('.note-card');
+    await session.settleSaves();
+    const before = readFileSync(session.dataFile);
+
+    const filler = fillUp(dataFolder);
+    await pages.clickButton('.note-card', en.sessions.deleteNote);
+    await session.waitForAlert();
+    await session.acceptAlert();
+    await session.waitFor('.step-banner[data-step="not-taken"]');
+    const shown = await pages.text('.step-banner span');
+    expect(shown.startsWith(en.steps.notTaken({ message: 'Could not keep a snapshot of your data before this step: ' }))).toBe(true);
+    expect(shown).toContain('No space left on device');
+    expect(await pages.count('.note-card')).toBe(2);
+    await session.saveScreenshot('snapshot-disk-full-window-en');
+    await session.settleSaves();
+    expect(readFileSync(session.dataFile)).toEqual(before);
+    expect(await pages.count('.save-error')).toBe(0);
+    const folder = join(dataFolder, 'snapshots');
+    expect(existsSync(folder) ? readdirSync(folder) : []).toEqual([]);
+
+    freeUp(filler);
+    await deleteFirstNote(en);
+    await pages.until(async () => (await listing()).snapshots.length === 1, 'the snapshot once there is room');
   });
 });
