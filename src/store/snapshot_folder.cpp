@@ -264,7 +264,9 @@ SnapshotFolder::SnapshotFolder(fs::path data_file, RetentionLimits limits, Clock
 fs::path SnapshotFolder::folder() const { return data_file_.parent_path() / folder_name; }
 
 Result<std::optional<SnapshotEntry>> SnapshotFolder::take(SnapshotReason reason) {
-    const UniqueFd source(::open(data_file_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    // The data file is opened as the store opens it; only the snapshots
+    // folder's own entries are never followed.
+    const UniqueFd source(::open(data_file_.c_str(), O_RDONLY | O_CLOEXEC));
     if (!source.valid()) {
         if (errno == ENOENT) {
             return std::nullopt;

@@ -25,8 +25,13 @@ export function useDestructiveStep(update: (change: DocumentUpdate) => void) {
         update(change);
         return true;
       }
-      const { kept } = await runner.run(kind, change);
-      return kept;
+      try {
+        const { kept } = await runner.run(kind, change);
+        return await kept;
+      } catch {
+        // The document is being replaced as a whole (a restore, "Delete everything"): the step has no document to act on.
+        return false;
+      }
     },
     [runner, update],
   );
