@@ -21,6 +21,7 @@
 #include "bridge/event_channel.hpp"
 #include "bridge/host_commands.hpp"
 #include "bridge/save_bodies.hpp"
+#include "bridge/snapshot_commands.hpp"
 #include "common/callback_guard.hpp"
 #include "common/startup_trace.hpp"
 #include "shell/csp.hpp"
@@ -207,6 +208,9 @@ int run(int argc, char** argv, const StartupWatch& watch) {
                                    std::move(handlers->store.saved));
     auto commands =
         host_commands(storage_commands(handlers->store, save_bodies), std::move(handlers->ollama));
+    for (auto& command : snapshot_commands(std::move(handlers->store.snapshots))) {
+        commands.push_back(std::move(command));
+    }
     if (options->automation) {
         for (auto& command : test_commands()) {
             commands.push_back(std::move(command));

@@ -7,6 +7,7 @@
 
 #include "app/early_load.hpp"
 #include "app/ollama_handlers.hpp"
+#include "app/snapshot_handlers.hpp"
 #include "bridge/store_thread.hpp"
 #include "common/callback_guard.hpp"
 #include "store/default_data_store.hpp"
@@ -28,6 +29,10 @@ StoreHandlers wire_store(const std::shared_ptr<store::DataStore>& data) {
         early->forget();
         return data->save(json);
     };
+    handlers.snapshots = snapshot_handlers(data, [saved, early] {
+        saved->forget();
+        early->forget();
+    });
     handlers.saved = std::move(saved);
     handlers.load_early = [early] { early->start(); };
     return handlers;

@@ -8,6 +8,7 @@
 #include "bridge/main_loop.hpp"
 #include "bridge/save_bodies.hpp"
 #include "bridge/save_splice.hpp"
+#include "bridge/snapshot_commands.hpp"
 #include "common/result.hpp"
 #include "shell/save_body.hpp"
 #include "store/data_store.hpp"
@@ -26,6 +27,8 @@ struct StoreHandlers {
     // Loads the document before the page asks; the page's first load_data is
     // answered with its result (see early_load.hpp).
     std::function<void()> load_early;
+    // Snapshots of the data file, on the same thread.
+    SnapshotHandlers snapshots;
 };
 
 struct CommandHandlers {

@@ -2,6 +2,9 @@
 
 #include <utility>
 
+#include "store/atomic_write.hpp"
+#include "store/bytes.hpp"
+
 namespace nivra::store {
 
 namespace {
@@ -10,7 +13,12 @@ constexpr std::string_view poisoned_text = "Store lock poisoned";
 
 }  // namespace
 
-DataStore::DataStore(EncryptedStore store) : store_(std::move(store)) {}
+// The snapshots sit beside the data file (the members are built in order).
+DataStore::DataStore(EncryptedStore store)
+    : store_(std::move(store)), snapshots_(store_.data_file()) {}
+
+DataStore::DataStore(EncryptedStore store, SnapshotFolder snapshots)
+    : store_(std::move(store)), snapshots_(std::move(snapshots)) {}
 
 template <class Operation>
 auto DataStore::with_locked(Operation&& operation)
@@ -37,7 +45,67 @@ Status DataStore::save(std::string_view json) {
 }
 
 Status DataStore::clear() {
-    return with_locked([](EncryptedStore& store) { return store.clear(); });
+    return with_locked([this](EncryptedStore& store) -> Status {
+        if (auto removed = snapshots_.remove_all(); !removed) {
+            return removed;
+        }
+        return store.clear();
+    });
+}
+
+Result<std::optional<SnapshotEntry>> DataStore::take_snapshot(SnapshotReason reason) {
+    return with_locked([this, reason](EncryptedStore&) -> Result<std::optional<SnapshotEntry>> {
+        auto taken = snapshots_.take(reason);
+        prune_quietly();
+        return taken;
+    });
+}
+
+Result<SnapshotListing> DataStore::list_snapshots() {
+    return with_locked([this](EncryptedStore&) { return snapshots_.list(); });
+}
+
+Result<std::string> DataStore::read_snapshot(std::string_view name) {
+    return with_locked([this, name](EncryptedStore& store) -> Result<std::string> {
+        auto image = snapshots_.read(name);
+        if (!image) {
+            return failure(std::move(image.error()));
+        }
+        return store.open_image(std::move(*image));
+    });
+}
+
+Result<std::string> DataStore::restore_snapshot(std::string_view name) {
+    return with_locked([this, name](EncryptedStore& store) -> Result<std::string> {
+        auto image = snapshots_.read(name);
+        if (!image) {
+            return failure(std::move(image.error()));
+        }
+        auto text = store.open_image(*image);
+        if (!text) {
+            return failure(std::move(text.error()));
+        }
+        if (auto kept = snapshots_.take(SnapshotReason::RestoreSnapshot); !kept) {
+            return failure(std::move(kept.error()));
+        }
+        if (auto written = write_atomically(store.data_file(), bytes_of(*image)); !written) {
+            return failure(std::move(written.error()));
+        }
+        prune_quietly();
+        return text;
+    });
+}
+
+void DataStore::prune_quietly() {
+    if (auto pruned = snapshots_.prune(); !pruned) {
+        // The new snapshot is kept all the same; an old one left over goes
+        // with the next.
+        return;
+    }
+}
+
+Status DataStore::delete_snapshot(std::string_view name) {
+    return with_locked([this, name](EncryptedStore&) { return snapshots_.remove(name); });
 }
 
 }  // namespace nivra::store

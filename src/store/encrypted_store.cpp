@@ -13,6 +13,7 @@
 #include "common/system_error.hpp"
 #include "store/atomic_write.hpp"
 #include "store/bytes.hpp"
+#include "store/file_format.hpp"
 #include "store/gcm.hpp"
 #include "store/unique_fd.hpp"
 #include "store/utf8.hpp"
@@ -23,8 +24,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::string_view magic = "NIVRA-ENC-1";
-constexpr std::size_t header_size = magic.size() + nonce_size;
+constexpr std::string_view magic = data_file_magic;
+constexpr std::size_t header_size = data_file_header_size;
 
 enum class Presence { absent, present, unknown };
 
@@ -129,33 +130,48 @@ Result<std::optional<std::string>> EncryptedStore::load() {
         return failure(std::move(file.error()));
     }
     startup_trace::mark("store: file read");
+    auto text = decrypt(std::move(file->header), std::move(file->sealed));
+    if (!text) {
+        return failure(std::move(text.error()));
+    }
+    startup_trace::mark("store: decrypted");
+    return std::optional<std::string>(std::move(*text));
+}
+
+Result<std::string> EncryptedStore::open_image(std::string image) {
+    const std::size_t header = std::min(image.size(), header_size);
+    std::string head = image.substr(0, header);
+    image.erase(0, header);
+    return decrypt(std::move(head), std::move(image));
+}
+
+Result<std::string> EncryptedStore::decrypt(std::string header, std::string sealed) {
     auto key = keys_->get();
     startup_trace::mark("store: key read");
     if (!key) {
         return failure(std::move(key.error()));
     }
-    if (!*key) {
+    const std::optional<EncryptionKey>& stored = *key;
+    if (!stored) {
         return failure(
             "The encryption key for your Nivra data is missing from the system keychain. The data "
             "file was left untouched.");
     }
-    const std::string_view header = file->header;
-    if (header.size() < header_size || !header.starts_with(magic)) {
+    const EncryptionKey& secret = *stored;
+    if (header.size() < header_size || !std::string_view(header).starts_with(magic)) {
         return failure("The data file is not a Nivra encrypted store.");
     }
     Nonce nonce{};
     std::memcpy(nonce.data(), header.data() + magic.size(), nonce.size());
-    std::string& text = file->sealed;
-    if (!open_in_place(**key, nonce, bytes_of(magic), text)) {
+    if (!open_in_place(secret, nonce, bytes_of(magic), sealed)) {
         return failure(
             "Could not decrypt your Nivra data: the key does not match or the file is damaged. The "
             "file was left untouched.");
     }
-    if (!is_valid_utf8(text)) {
+    if (!is_valid_utf8(sealed)) {
         return failure("Decrypted data is not valid text.");
     }
-    startup_trace::mark("store: decrypted");
-    return std::optional<std::string>(std::move(text));
+    return sealed;
 }
 
 Status EncryptedStore::save(std::string_view text) {

@@ -31,7 +31,15 @@ class EncryptedStore {
     // Deletes the data file, then the key.
     [[nodiscard]] Status clear();
 
+    // For snapshots: the data file's path, and the document of a copy of the
+    // data file (`image`, its bytes), decrypted with the current key in memory
+    // only. Fails as `load` does on the same bytes.
+    [[nodiscard]] const std::filesystem::path& data_file() const { return data_file_; }
+    [[nodiscard]] Result<std::string> open_image(std::string image);
+
   private:
+    [[nodiscard]] Result<std::string> decrypt(std::string header, std::string sealed);
+
     std::filesystem::path data_file_;
     std::unique_ptr<KeyStore> keys_;
 };

@@ -10,6 +10,8 @@ import { DocumentReplacementProvider } from '../shell/DocumentReplacement';
 import { LiveSearchIndex } from '../search/liveIndex';
 import { SearchProvider } from '../shell/search/SearchContext';
 import { Shell } from '../shell/Shell';
+import { StepRunner } from '../shell/steps/stepRunner';
+import { StepsProvider } from '../shell/steps/StepsContext';
 import { replaceStoredFor } from './replaceStored';
 import { ROUTE_PAGES } from './routePages';
 import { useDocumentKeeper, useDocumentState } from './useDocument';
@@ -38,6 +40,9 @@ export function App({ platform }: { platform: Platform }) {
   const keeper = useDocumentKeeper(() => keeperFor(platform));
   const [tasks] = useState(() => new TaskStore(keeper.setData));
   const [replaceStored] = useState(() => replaceStoredFor(keeper, tasks));
+  const [steps] = useState(
+    () => new StepRunner({ applyStep: (update, guard) => keeper.applyStep(update, guard), snapshots: platform.snapshots }),
+  );
   const state = useDocumentState(keeper);
   const [search] = useState(() => {
     const index = new LiveSearchIndex();
@@ -59,7 +64,9 @@ export function App({ platform }: { platform: Platform }) {
       <TasksProvider store={tasks}>
         <DocumentReplacementProvider replace={replaceStored}>
           <SearchProvider index={search}>
-            <Shell state={state} update={keeper.setData} pages={ROUTE_PAGES} />
+            <StepsProvider runner={steps}>
+              <Shell state={state} update={keeper.setData} pages={ROUTE_PAGES} />
+            </StepsProvider>
           </SearchProvider>
         </DocumentReplacementProvider>
       </TasksProvider>

@@ -7,7 +7,7 @@ export default defineConfig({
   root: `${import.meta.dirname}/..`,
   test: {
     // Only the window benchmarks: the other *.bench.ts files are Vitest benches.
-    include: ['bench/store-save.bench.ts', 'bench/autosave.bench.ts'],
+    include: ['bench/store-save.bench.ts', 'bench/autosave.bench.ts', 'bench/snapshot-step.bench.ts'],
     environment: 'node',
     fileParallelism: false,
     testTimeout: 600_000,

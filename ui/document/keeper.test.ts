@@ -147,6 +147,85 @@ describe('DocumentKeeper', () => {
     expect(settled).toBe(true);
   });
 
+  describe('destructive steps', () => {
+    /** A guard (the snapshot) that records when it ran and answers when told. */
+    function heldGuard(backend: MemoryBackend) {
+      let answer: (failure?: string) => void = () => undefined;
+      const guard = vi.fn(() => {
+        backend.calls.push('guard');
+        return new Promise<void>((resolve, reject) => {
+          answer = (failure) => { if (failure === undefined) resolve(); else reject(new Error(failure)); };
+        });
+      });
+      return { guard, answer: (failure?: string) => { answer(failure); } };
+    }
+
+    it('applies the step at once, and stores it only after the guard, which runs once the earlier changes are stored', async () => {
+      const { backend, keeper } = await readyKeeper();
+      keeper.setData(rename('before'));
+      const { guard, answer } = heldGuard(backend);
+      const step = await keeper.applyStep(rename('step'));
+      expect(readyData(keeper.state)?.settings.provider).toBe('step');
+      step.release();
+      const guarded = await keeper.applyStep(rename('guarded'), guard);
+      expect(readyData(keeper.state)?.settings.provider).toBe('guarded');
+      keeper.setData(rename('after'));
+      await vi.advanceTimersByTimeAsync(SAVE_DELAY_MS * 5);
+      // What came before the guarded step is stored, then the guard runs; nothing after it is stored yet.
+      expect(backend.calls.slice(-2)).toEqual(['save', 'guard']);
+      expect(savedProviders(backend)).toEqual(['step']);
+      answer();
+      await guarded.kept;
+      await vi.advanceTimersByTimeAsync(SAVE_DELAY_MS);
+      expect(savedProviders(backend)).toEqual(['step', 'after']);
+    });
+
+    it('takes the step back, keeping the changes made since, and stores nothing of it when the guard fails', async () => {
+      const { backend, keeper } = await readyKeeper();
+      const { guard, answer } = heldGuard(backend);
+      const step = await keeper.applyStep((data) => ({ ...data, sessionEntries: [] , settings: { ...data.settings, provider: 'step' } }), guard);
+      keeper.setData((data) => ({ ...data, settings: { ...data.settings, ollamaModel: 'typed meanwhile' } }));
+      await vi.advanceTimersByTimeAsync(0);
+      answer('No space left on device');
+      await expect(step.kept).rejects.toThrow('No space left on device');
+      const data = readyData(keeper.state);
+      expect(data?.settings.provider).toBe(defaultAppData(FIXED_NOW).settings.provider);
+      expect(data?.settings.ollamaModel).toBe('typed meanwhile');
+      expect(step.undo()).toBe(false);
+      await vi.advanceTimersByTimeAsync(SAVE_DELAY_MS);
+      expect(savedProviders(backend)).toEqual([defaultAppData(FIXED_NOW).settings.provider]);
+    });
+
+    it('saves nothing at all when the guard fails and nothing changed since: what is stored is already right', async () => {
+      const { backend, keeper } = await readyKeeper();
+      const { guard, answer } = heldGuard(backend);
+      const step = await keeper.applyStep(rename('step'), guard);
+      await vi.advanceTimersByTimeAsync(0);
+      answer('No space left on device');
+      await expect(step.kept).rejects.toThrow('No space left on device');
+      await vi.advanceTimersByTimeAsync(SAVE_DELAY_MS * 3);
+      expect(backend.savedTexts).toEqual([]);
+      expect(readyData(keeper.state)?.settings.provider).toBe('mock');
+    });
+
+    it('undoes a step while it is offered, keeping later changes, and not once the offer ended or the document was replaced', async () => {
+      const { keeper } = await readyKeeper();
+      const step = await keeper.applyStep(rename('step'));
+      keeper.setData((data) => ({ ...data, settings: { ...data.settings, ollamaModel: 'later' } }));
+      expect(step.undo()).toBe(true);
+      expect(readyData(keeper.state)?.settings).toMatchObject({ provider: 'mock', ollamaModel: 'later' });
+      expect(step.undo()).toBe(false);
+
+      const released = await keeper.applyStep(rename('released'));
+      released.release();
+      expect(released.undo()).toBe(false);
+
+      const replaced = await keeper.applyStep(rename('replaced'));
+      await keeper.replaceStored(() => Promise.resolve(defaultAppData(FIXED_NOW)));
+      expect(replaced.undo()).toBe(false);
+    });
+  });
+
   describe('replacing the stored document', () => {
     /** A clear that removes the stored text and answers a document named `fresh`, once released. */
     function clearing(backend: MemoryBackend) {

@@ -8,6 +8,8 @@ import type { AppData, DocumentUpdate } from './types';
 
 export const SAVE_DELAY_MS = 300;
 
+const noop = () => undefined;
+
 export type DocumentState =
   | { readonly status: 'loading' }
   /** `saveError` holds the message of the last failed save until a save succeeds. */
@@ -28,6 +30,32 @@ export interface KeeperDependencies {
   readonly lifecycle: PageLifecycle;
 }
 
+/** A destructive step applied by `applyStep`. */
+export interface StepHandle {
+  /**
+   * Settles with the step's guard: resolves once the step may be stored;
+   * rejects with the guard's failure after the step was taken back.
+   */
+  readonly kept: Promise<void>;
+  /**
+   * Takes the step back: the document before it, with every change made
+   * since applied again. False when the offer has ended or the document was
+   * replaced meanwhile.
+   */
+  undo(): boolean;
+  /** Ends the offer to undo; the step stays. */
+  release(): void;
+}
+
+/** What the keeper remembers of the newest step while it can still be taken back. */
+interface StepRecord {
+  readonly previous: AppData;
+  /** The updates applied since the step, in order. */
+  readonly later: DocumentUpdate[];
+  guarded: boolean;
+  offered: boolean;
+}
+
 export class DocumentKeeper {
   private current: DocumentState = { status: 'loading' };
   private readonly listeners = new Set<() => void>();
@@ -42,6 +70,10 @@ export class DocumentKeeper {
   private newestSettledSave = 0;
   /** Settles once every save handed to the backend so far has answered. */
   private savesUnderWay: Promise<void> = Promise.resolve();
+  /** The newest destructive step, while it can be taken back. */
+  private step: StepRecord | undefined;
+  /** Saves wait for this: the guard of a step (a snapshot of what is stored) not yet settled. */
+  private guard: Promise<void> | undefined;
   /** Updates that arrived while the stored data was being removed; undefined when not removing. */
   private heldUpdates: DocumentUpdate[] | undefined;
 
@@ -108,9 +140,53 @@ export class DocumentKeeper {
     }
     const data = update(state.data);
     if (data === state.data) return;
+    this.step?.later.push(update);
     this.publish({ ...state, data });
     this.schedule(data);
   };
+
+  /**
+   * Applies a destructive step at once, so the page never waits on its guard.
+   * Changes made before it are handed over first; then `guard` runs once
+   * every save handed over so far has settled, and the step's save and every
+   * later one wait for it. When the guard fails, the step is taken back
+   * (changes made since are kept) before anything of it is stored. A step
+   * asked for while an earlier guard is still running is applied after it.
+   */
+  async applyStep(update: DocumentUpdate, guard?: () => Promise<void>): Promise<StepHandle> {
+    while (this.guard) await this.guard.catch(() => undefined);
+    const state = this.current;
+    if (state.status !== 'ready' || this.heldUpdates) throw new Error('The document cannot be changed now.');
+    const record: StepRecord = { previous: state.data, later: [], guarded: guard !== undefined, offered: true };
+    let kept: Promise<void> = Promise.resolve();
+    if (guard) {
+      void this.flush();
+      const running = this.savesUnderWay.then(guard);
+      const settled = running.then(
+        () => { this.endGuard(record, running); },
+        () => {
+          this.endGuard(record, running);
+          this.takeBack(record, 'guard failed');
+        },
+      );
+      this.guard = running;
+      kept = settled.then(() => running);
+    }
+    this.step = record;
+    const data = update(state.data);
+    if (data !== state.data) {
+      this.publish({ ...state, data });
+      this.schedule(data);
+    }
+    return {
+      kept,
+      undo: () => record.offered && this.takeBack(record, 'undo'),
+      release: () => {
+        record.offered = false;
+        if (!record.guarded && this.step === record) this.step = undefined;
+      },
+    };
+  }
 
   /**
    * Hands the pending document over and resolves once every save handed over
@@ -122,8 +198,17 @@ export class DocumentKeeper {
     await this.savesUnderWay;
   };
 
-  /** Hands the pending document to the backend at once. Never rejects. */
+  /**
+   * Hands the pending document to the backend at once, or as soon as a
+   * step's guard has settled. Never rejects.
+   */
   readonly flush = (): Promise<void> => {
+    const guard = this.guard;
+    if (guard) {
+      clearTimeout(this.timer);
+      this.timer = undefined;
+      return guard.then(noop, noop).then(this.flush);
+    }
     clearTimeout(this.timer);
     this.timer = undefined;
     const snapshot = this.pending;
@@ -150,10 +235,12 @@ export class DocumentKeeper {
    * removal: the pending save is dropped, saves under way are awaited first,
    * and updates arriving meanwhile are held. When `clear` fails, the held
    * updates are applied, the document is saved again as it stands, and the
-   * failure is passed on.
+   * failure is passed on. With `savePending` the pending document is stored
+   * first instead of dropped (a restore keeps what it replaces).
    */
-  async replaceStored(clear: () => Promise<AppData>): Promise<void> {
+  async replaceStored(clear: () => Promise<AppData>, { savePending = false } = {}): Promise<void> {
     if (this.current.status !== 'ready' || this.heldUpdates) throw new Error('The document cannot be replaced now.');
+    if (savePending) void this.flush();
     clearTimeout(this.timer);
     this.timer = undefined;
     const dropped = this.pending;
@@ -162,6 +249,7 @@ export class DocumentKeeper {
     this.heldUpdates = held;
     let fresh: AppData;
     try {
+      while (this.guard) await this.guard.catch(() => undefined);
       await this.savesUnderWay;
       fresh = await clear();
     } catch (failure) {
@@ -170,8 +258,37 @@ export class DocumentKeeper {
       throw failure;
     }
     this.heldUpdates = undefined;
+    // No step can be taken back into a document that is gone.
+    this.step = undefined;
     this.publish({ status: 'ready', data: fresh });
     this.schedule(fresh);
+  }
+
+  private endGuard(record: StepRecord, running: Promise<void>): void {
+    if (this.guard === running) this.guard = undefined;
+    record.guarded = false;
+    if (!record.offered && this.step === record) this.step = undefined;
+  }
+
+  /**
+   * The document before the step, with the changes since applied again.
+   * After a failed guard nothing of the step was stored: without later
+   * changes what is stored is that document already, and nothing is saved.
+   */
+  private takeBack(record: StepRecord, why: 'undo' | 'guard failed'): boolean {
+    const state = this.current;
+    if (this.step !== record || state.status !== 'ready') return false;
+    this.step = undefined;
+    const data = record.later.reduce((current, update) => update(current), record.previous);
+    if (data !== state.data) this.publish({ ...state, data });
+    if (why === 'guard failed' && record.later.length === 0) {
+      clearTimeout(this.timer);
+      this.timer = undefined;
+      this.pending = undefined;
+    } else if (data !== state.data) {
+      this.schedule(data);
+    }
+    return true;
   }
 
   private keepAfterFailedClear(held: readonly DocumentUpdate[], droppedSave: boolean): void {

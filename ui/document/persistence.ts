@@ -25,6 +25,11 @@ function parseDocumentText(text: string): unknown {
   }
 }
 
+/** A stored document text as a normalised document; rejects text that is not JSON or from a newer Nivra. */
+export function documentFromText(text: string, now = new Date()): AppData {
+  return normalizeAppData(parseDocumentText(text), defaultAppData(now));
+}
+
 /**
  * The document to start with: the stored one, normalised and purged, or a
  * new one. In desktop mode without a data file, a copy left in local storage
@@ -40,7 +45,7 @@ export async function loadAppData(options: StorageOptions): Promise<AppData> {
     movingBrowserCopy = text !== undefined;
   }
   if (text === undefined) return defaultAppData(now);
-  const data = purgeExpiredDialogMessages(normalizeAppData(parseDocumentText(text), defaultAppData(now)), now);
+  const data = purgeExpiredDialogMessages(documentFromText(text, now), now);
   if (movingBrowserCopy) {
     await saveAppData(data, backend);
     await browserCopy?.clear();

@@ -7,16 +7,21 @@ import { usePlatform } from '../platform/PlatformContext';
 import { Button, Card, Field, TextArea } from '../shell/elements';
 import { PageHeader } from '../shell/PageHeader';
 import type { PageProps } from '../shell/pageProps';
+import { useDestructiveStep } from '../shell/steps/StepsContext';
 import { useTexts } from '../shell/texts';
 import { BACKUP_MEDIA_TYPE, backupFileName, buildBackup, MARKDOWN_MEDIA_TYPE, markdownFileName } from './backup';
 import { buildMarkdownExport } from './markdown';
 import { restoreBackup, restoreLine, type RestoreOutcome } from './restore';
+import { SnapshotsCard } from './SnapshotsCard';
 
 export function ExportPage({ data, update }: Pick<PageProps, 'data' | 'update'>) {
   const platform = usePlatform();
   const texts = useTexts();
   const t = texts.exportView;
   const [outcome, setOutcome] = useState<RestoreOutcome>(undefined);
+  const step = useDestructiveStep(update);
+  // Read the snapshots again once a restore kept a new one.
+  const [snapshotsSeen, setSnapshotsSeen] = useState(0);
   // Only the newest attempt may write the result line.
   const attempts = useRef(0);
   const markdownHeadingId = useId();
@@ -42,13 +47,13 @@ export function ExportPage({ data, update }: Pick<PageProps, 'data' | 'update'>)
     const steps = {
       readText: () => platform.readFileAsText(file),
       confirm: (question: string) => platform.confirm(question),
-      replace: (restored: AppData) => {
-        update(() => restored);
-      },
+      // The restored backup is a step like a deletion: a snapshot of what it replaces first.
+      replace: (restored: AppData) => step('restore-backup', () => restored),
     };
     const attempt = attempts.current;
     void restoreBackup(file, steps, t.restoreConfirm).then((result) => {
       if (attempt === attempts.current) setOutcome(result);
+      setSnapshotsSeen((seen) => seen + 1);
     });
   };
 
@@ -67,6 +72,7 @@ export function ExportPage({ data, update }: Pick<PageProps, 'data' | 'update'>)
         </Field>
         <div role="status">{line && <p className={line.tone}>{line.text}</p>}</div>
       </Card>
+      <SnapshotsCard refresh={snapshotsSeen} />
       <Card className="stack" data-card="markdown">
         <h3 id={markdownHeadingId}>{t.markdownTitle}</h3>
         <div className="action-row">

@@ -1,4 +1,5 @@
 import { describe, expect, it, vi } from 'vitest';
+import type { AppData } from '../document/types';
 import { defaultAppData } from '../document/defaults';
 import { FIXED_NOW } from '../document/testFixtures';
 import { en } from '../i18n/en';
@@ -15,7 +16,7 @@ function shown(outcome: RestoreOutcome) {
 
 function attempt(text: string | Error, { size = 100, answer = true } = {}) {
   const confirm = vi.fn(() => answer);
-  const replace = vi.fn();
+  const replace = vi.fn<(data: AppData) => boolean>(() => true);
   const readText = () => (text instanceof Error ? Promise.reject(text) : Promise.resolve(text));
   const result = restoreBackup({ size }, { readText, confirm, replace }, texts.restoreConfirm).then(shown);
   return { result, confirm, replace };

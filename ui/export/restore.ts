@@ -31,8 +31,11 @@ export function restoreLine(outcome: NonNullable<RestoreOutcome>, texts: TextTab
 export interface RestoreSteps {
   readonly readText: () => Promise<string>;
   readonly confirm: (question: string) => boolean | Promise<boolean>;
-  /** Puts the restored document in place of the whole current one. */
-  readonly replace: (data: AppData) => void;
+  /**
+   * Puts the restored document in place of the whole current one; false when
+   * it could not be kept (the step was taken back and says why).
+   */
+  readonly replace: (data: AppData) => boolean | Promise<boolean>;
 }
 
 export async function restoreBackup(
@@ -49,6 +52,6 @@ export async function restoreBackup(
     return failure instanceof BackupFormatError ? { kind: 'notBackup' } : { kind: 'failed', message: failureMessage(failure) };
   }
   if (!(await steps.confirm(question))) return undefined;
-  steps.replace(data);
+  if (!(await steps.replace(data))) return undefined;
   return { kind: 'restored' };
 }

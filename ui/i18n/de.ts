@@ -476,6 +476,49 @@ export const de: TextTable = {
     restored: 'Sicherung wiederhergestellt.',
     restoreNotBackup: 'Diese Datei ist keine Nivra-Sicherung.',
   },
+  steps: {
+    done: {
+      'delete-note': 'Notiz gelöscht.',
+      'delete-dialog': 'Dialog und seine Berichte gelöscht.',
+      'delete-report': 'Bericht gelöscht.',
+      'delete-item': 'Self-Map-Eintrag gelöscht.',
+      merge: 'Duplikate zusammengeführt.',
+      'restore-backup': 'Sicherung wiederhergestellt.',
+    },
+    undo: 'Rückgängig',
+    dismiss: 'Schließen',
+    notTaken: ({ message }) => `Nichts wurde geändert. ${message}`,
+  },
+  snapshots: {
+    title: 'Schnappschüsse',
+    text: 'Vor jeder Wiederherstellung, jedem Zusammenführen von Duplikaten und jedem Löschen einer Notiz, eines Dialogs oder Berichts legt Nivra auf diesem Gerät eine Kopie deiner verschlüsselten Datendatei an. Die neuesten 20 bleiben erhalten, höchstens 200 MB.',
+    browser: 'Schnappschüsse legt nur die Desktop-App an. Lade in diesem Browser-Prototyp vor größeren Änderungen eine Sicherung herunter.',
+    loading: 'Schnappschüsse werden gelesen…',
+    empty: 'Noch keine Schnappschüsse.',
+    listError: ({ message }) => `Die Schnappschüsse konnten nicht gelesen werden: ${message}`,
+    reasons: {
+      'restore-backup': 'vor dem Wiederherstellen einer Sicherung',
+      'restore-snapshot': 'vor dem Wiederherstellen eines Schnappschusses',
+      merge: 'vor dem Zusammenführen von Duplikaten',
+      'delete-note': 'vor dem Löschen einer Notiz',
+      'delete-dialog': 'vor dem Löschen eines Dialogs',
+      'delete-report': 'vor dem Löschen eines Berichts',
+    },
+    showCounts: 'Inhalt zeigen',
+    counts: ({ notes, items, dialogs }) =>
+      `${countLabel(notes, 'Notiz', 'Notizen')} · ${countLabel(items, 'Self-Map-Eintrag', 'Self-Map-Einträge')} · ${countLabel(dialogs, 'Dialog', 'Dialoge')}`,
+    restore: 'Wiederherstellen',
+    restoreConfirm: ({ date }) => `Alles, was jetzt in Nivra ist, durch den Schnappschuss vom ${date} ersetzen? Der jetzige Stand wird zuerst als Schnappschuss aufbewahrt.`,
+    restored: 'Schnappschuss wiederhergestellt.',
+    delete: 'Löschen',
+    deleteConfirm: ({ date }) => `Den Schnappschuss vom ${date} löschen? Das lässt sich nicht rückgängig machen.`,
+    unreadableTitle: 'Dateien, die Nivra nicht lesen kann',
+    unreadableHint: 'Diese Dateien im Schnappschuss-Ordner sind keine Schnappschüsse, die Nivra öffnen kann. Sie bleiben, wie sie sind.',
+    unreadable: {
+      damaged: 'beschädigt oder abgeschnitten',
+      foreign: 'kein Nivra-Schnappschuss',
+    },
+  },
   markdown: {
     title: 'Nivra-Export',
     exportedAt: ({ time }) => `Exportiert am: ${time}`,
@@ -539,6 +582,8 @@ export const de: TextTable = {
     dangerText: 'Das entfernt alle Nivra-Daten auf diesem Gerät – Sitzungen, Self Map, importierte Dialoge und Berichte – und in der Desktop-App auch den Verschlüsselungsschlüssel.',
     dangerButton: 'Alles löschen',
     dangerConfirm: 'Alle Nivra-Daten auf diesem Gerät löschen? Das lässt sich nicht rückgängig machen.',
+    dangerConfirmWithSnapshots: ({ count }) =>
+      `Alle Nivra-Daten auf diesem Gerät löschen, zusammen mit ${countLabel(count, 'Schnappschuss', 'Schnappschüssen')}? Das lässt sich nicht rückgängig machen.`,
   },
   modelStatus: {
     check: 'Modell prüfen',

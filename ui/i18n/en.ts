@@ -491,6 +491,49 @@ export const en = {
     restored: 'Backup restored.',
     restoreNotBackup: 'This file is not a Nivra backup.',
   },
+  steps: {
+    done: {
+      'delete-note': 'Note deleted.',
+      'delete-dialog': 'Dialog and its reports deleted.',
+      'delete-report': 'Report deleted.',
+      'delete-item': 'Self Map item deleted.',
+      merge: 'Duplicates merged.',
+      'restore-backup': 'Backup restored.',
+    },
+    undo: 'Undo',
+    dismiss: 'Dismiss',
+    notTaken: ({ message }: { message: string }) => `Nothing was changed. ${message}`,
+  },
+  snapshots: {
+    title: 'Snapshots',
+    text: 'Before every restore, merge of duplicates and deletion of a note, dialog or report, Nivra keeps a copy of your encrypted data file on this device. The newest 20 are kept, up to 200 MB.',
+    browser: 'Snapshots are kept by the desktop app only. In this browser prototype, download a backup before bigger changes.',
+    loading: 'Reading the snapshots…',
+    empty: 'No snapshots yet.',
+    listError: ({ message }: { message: string }) => `Could not read the snapshots: ${message}`,
+    reasons: {
+      'restore-backup': 'before restoring a backup',
+      'restore-snapshot': 'before restoring a snapshot',
+      merge: 'before merging duplicates',
+      'delete-note': 'before deleting a note',
+      'delete-dialog': 'before deleting a dialog',
+      'delete-report': 'before deleting a report',
+    },
+    showCounts: 'Show contents',
+    counts: ({ notes, items, dialogs }: { notes: number; items: number; dialogs: number }) =>
+      `${notes} ${notes === 1 ? 'note' : 'notes'} · ${items} Self Map ${items === 1 ? 'item' : 'items'} · ${dialogs} ${dialogs === 1 ? 'dialog' : 'dialogs'}`,
+    restore: 'Restore',
+    restoreConfirm: ({ date }: { date: string }) => `Replace everything currently in Nivra with the snapshot of ${date}? What is there now is kept as a snapshot first.`,
+    restored: 'Snapshot restored.',
+    delete: 'Delete',
+    deleteConfirm: ({ date }: { date: string }) => `Delete the snapshot of ${date}? This cannot be undone.`,
+    unreadableTitle: 'Files Nivra cannot read',
+    unreadableHint: 'These files in the snapshots folder are not snapshots Nivra can open. They are left as they are.',
+    unreadable: {
+      damaged: 'damaged or cut short',
+      foreign: 'not a Nivra snapshot',
+    },
+  },
   markdown: {
     title: 'Nivra export',
     exportedAt: ({ time }: { time: string }) => `Exported at: ${time}`,
@@ -554,6 +597,8 @@ export const en = {
     dangerText: 'This removes all Nivra data on this device — sessions, Self Map, imported dialogs and reports — and, in the desktop app, the encryption key.',
     dangerButton: 'Delete everything',
     dangerConfirm: 'Delete all Nivra data on this device? This cannot be undone.',
+    dangerConfirmWithSnapshots: ({ count }: { count: number }) =>
+      `Delete all Nivra data on this device, together with ${count} ${count === 1 ? 'snapshot' : 'snapshots'}? This cannot be undone.`,
   },
   modelStatus: {
     check: 'Check model',

@@ -26,3 +26,12 @@ export function formatBytes(locale: string, bytes: number): string {
   }
   return format(locale, { style: 'unit', unit: 'megabyte', maximumFractionDigits: 0 }).format(Math.max(1, Math.round(bytes / 1e6)));
 }
+
+/** A file's size in bytes: kilobytes below 1 MB, megabytes with one decimal below 1 GB, else gigabytes. */
+export function formatFileSize(locale: string, bytes: number): string {
+  if (bytes < 1e6) {
+    return format(locale, { style: 'unit', unit: 'kilobyte', maximumFractionDigits: 0 }).format(Math.max(1, Math.round(bytes / 1e3)));
+  }
+  const [unit, size] = bytes < 1e9 ? (['megabyte', bytes / 1e6] as const) : (['gigabyte', bytes / 1e9] as const);
+  return format(locale, { style: 'unit', unit, maximumFractionDigits: 1 }).format(size);
+}

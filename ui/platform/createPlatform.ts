@@ -8,6 +8,7 @@ import { httpTransport } from './httpTransport';
 import { browserPageLifecycle } from './pageLifecycle';
 import type { Platform } from './platform';
 import { pageServices } from './browserServices';
+import { hostSnapshots } from './snapshots';
 import { browserBackend, encryptedBackend } from './storageBackends';
 
 /** Encrypted storage and model commands through the host's bridge. */
@@ -20,6 +21,7 @@ export function desktopPlatform(host: DesktopHost): Platform {
     models: hostTransport(bridge),
     lifecycle: browserPageLifecycle,
     ...pageServices,
+    snapshots: hostSnapshots(bridge),
   };
 }
 

@@ -3,6 +3,7 @@
 // platform object is built once, with or without a bridge, for the page's life.
 
 import type { InstalledModel, PullProgress } from '../model/transport';
+import type { SnapshotReason } from './snapshots';
 
 export type { InstalledModel, PullProgress };
 
@@ -44,6 +45,16 @@ export interface HostCommands {
   ollama_ps: { args: ModelRequest & { endpoint: string }; result: unknown };
   /** True when a running request of this window was told to stop; false when none with that id runs. */
   ollama_cancel: { args: ModelRequest; result: boolean };
+
+  // Snapshots of the data file, taken before destructive steps (see snapshots.ts).
+  /** The new snapshot's record, or null when nothing is stored yet. */
+  take_snapshot: { args: { reason: SnapshotReason }; result: unknown };
+  list_snapshots: { args: Record<string, never>; result: unknown };
+  /** The snapshot's document text. */
+  read_snapshot: { args: { name: string }; result: string };
+  /** The restored document's text. */
+  restore_snapshot: { args: { name: string }; result: string };
+  delete_snapshot: { args: { name: string }; result: null };
 }
 
 /** A download's progress, naming the request it belongs to. */

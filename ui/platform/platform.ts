@@ -5,6 +5,7 @@
 import type { PageLifecycle } from '../document/keeper';
 import type { StorageBackend } from '../document/storage';
 import type { ModelTransport } from '../model/transport';
+import type { SnapshotStore } from './snapshots';
 
 export type Mode = 'desktop' | 'browser';
 
@@ -29,4 +30,6 @@ export interface Platform {
   offerDownload(fileName: string, text: string, mimeType: string): void;
   /** The text of a file the user chose. */
   readFileAsText(file: File): Promise<string>;
+  /** Copies of the stored document kept before destructive steps; desktop mode only. */
+  readonly snapshots?: SnapshotStore | undefined;
 }

@@ -6,6 +6,7 @@ import { PageHeader } from '../shell/PageHeader';
 import { revealInList } from '../shell/revealWhenDrawn';
 import type { Navigate, Route } from '../shell/routes';
 import { useTexts } from '../shell/texts';
+import { useDestructiveStep } from '../shell/steps/StepsContext';
 import { useLatestCallback } from '../shell/useLatestCallback';
 import { VirtualList, type RevealTarget, type VirtualListHandle } from '../shell/VirtualList';
 import { ItemCard } from './ItemCard';
@@ -31,6 +32,7 @@ export interface SelfMapPageProps {
 export function SelfMapPage({ data, update, navigate, ref, itemId }: SelfMapPageProps) {
   const t = useTexts();
   const platform = usePlatform();
+  const step = useDestructiveStep(update);
   const [filter, setFilter] = useState<CategoryFilter>('all');
   const items = data.selfMap.items;
   const duplicates = countDuplicates(items);
@@ -63,11 +65,11 @@ export function SelfMapPage({ data, update, navigate, ref, itemId }: SelfMapPage
     (item: SelfMapItem) => {
       void (async () => {
         if (await platform.confirm(t.selfMap.deleteConfirm({ text: deleteQuote(item.text) }))) {
-          update((current) => deleteSelfMapItem(current, item.id, new Date()));
+          await step('delete-item', (current) => deleteSelfMapItem(current, item.id, new Date()));
         }
       })();
     },
-    [platform, t, update],
+    [platform, t, step],
   );
   const { sessions, dialogs, dialogReports } = data;
   const renderCard = useCallback(
@@ -87,7 +89,7 @@ export function SelfMapPage({ data, update, navigate, ref, itemId }: SelfMapPage
   const merge = async () => {
     if (await platform.confirm(t.selfMap.mergeConfirm({ count: duplicates }))) {
       // The merge runs on the list current when the user said yes.
-      update((current) => replaceSelfMapItems(current, mergeDuplicates(current.selfMap.items).items, new Date()));
+      await step('merge', (current) => replaceSelfMapItems(current, mergeDuplicates(current.selfMap.items).items, new Date()));
     }
   };
 

@@ -5,6 +5,7 @@ import { usePlatform } from '../platform/PlatformContext';
 import { addSuggestion, isOnSelfMap } from '../domain/selfMap';
 import { Button, Card } from '../shell/elements';
 import { useTexts } from '../shell/texts';
+import { useDestructiveStep } from '../shell/steps/StepsContext';
 import { deleteSessionEntry } from './updates';
 
 export interface NoteCardProps {
@@ -18,10 +19,11 @@ export interface NoteCardProps {
 export const NoteCard = memo(function NoteCard({ entry, items, update }: NoteCardProps) {
   const t = useTexts();
   const platform = usePlatform();
+  const step = useDestructiveStep(update);
   const suggestions = entry.suggestedItems ?? [];
   const createdAt = formatDateTime(t.locale, new Date(entry.createdAt));
   const remove = async () => {
-    if (await platform.confirm(t.sessions.deleteConfirm)) update((current) => deleteSessionEntry(current, entry.id));
+    if (await platform.confirm(t.sessions.deleteConfirm)) await step('delete-note', (current) => deleteSessionEntry(current, entry.id));
   };
   return (
     <Card className="note-card" aria-label={createdAt} data-entry={entry.id}>

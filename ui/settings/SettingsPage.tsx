@@ -4,6 +4,7 @@
 import { clearAppData } from '../document/persistence';
 import type { Settings } from '../document/types';
 import { usePlatform } from '../platform/PlatformContext';
+import type { SnapshotStore } from '../platform/snapshots';
 import { useReplaceStored } from '../shell/DocumentReplacement';
 import { PageHeader } from '../shell/PageHeader';
 import type { PageProps } from '../shell/pageProps';
@@ -26,16 +27,19 @@ export function SettingsPage({ data, update }: Pick<PageProps, 'data' | 'update'
   const change = <Key extends keyof Settings>(key: Key, value: Settings[Key]) => {
     update((current) => changeSetting(current, key, value));
   };
-  const reset = () =>
-    resetAllData(
+  const reset = async () => {
+    // "Everything" includes the snapshots; the question says how many go.
+    const snapshots = await snapshotCount(platform.snapshots);
+    return resetAllData(
       {
         confirm: (question) => platform.confirm(question),
         clear: () => clearAppData(platform.storage),
         replaceStored,
       },
-      t.dangerConfirm,
+      snapshots > 0 ? t.dangerConfirmWithSnapshots({ count: snapshots }) : t.dangerConfirm,
       settings.language,
     );
+  };
   return (
     <div className="page-narrow">
       <PageHeader eyebrow={t.eyebrow} title={t.title} lead={desktop ? t.leadEncrypted : t.leadBrowser} />
@@ -53,4 +57,16 @@ export function SettingsPage({ data, update }: Pick<PageProps, 'data' | 'update'
       <DangerCard reset={reset} />
     </div>
   );
+}
+
+/** The snapshot files that "Delete everything" removes: readable ones and our own damaged ones. */
+async function snapshotCount(store: SnapshotStore | undefined): Promise<number> {
+  if (!store) return 0;
+  try {
+    const { snapshots, unreadable } = await store.list();
+    return snapshots.length + unreadable.filter((entry) => entry.kind === 'damaged').length;
+  } catch {
+    // The question is asked without a count; the deletion itself reports any failure.
+    return 0;
+  }
 }

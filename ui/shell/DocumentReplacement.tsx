@@ -4,10 +4,11 @@ import type { AppData } from '../document/types';
 /**
  * Removes the stored data with `clear` and puts the document it answers in
  * place of the current one; running model work is stopped so that nothing of
- * the old document is written back. Rejects with `clear`'s failure, the
+ * the old document is written back. With `savePending`, changes not yet
+ * stored are stored first. Rejects with `clear`'s failure, the
  * document then staying as it was.
  */
-export type ReplaceStored = (clear: () => Promise<AppData>) => Promise<void>;
+export type ReplaceStored = (clear: () => Promise<AppData>, options?: { readonly savePending?: boolean }) => Promise<void>;
 
 const ReplacementContext = createContext<ReplaceStored | undefined>(undefined);
 

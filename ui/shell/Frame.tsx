@@ -8,6 +8,7 @@ import { useSearchIndex } from './search/SearchContext';
 import { SearchResults } from './search/SearchResults';
 import { keepFocusIn } from './focusKeeper';
 import { Sidebar } from './Sidebar';
+import { StepBanner } from './steps/StepBanner';
 import { useTexts } from './texts';
 import { useLatestCallback } from './useLatestCallback';
 
@@ -92,6 +93,7 @@ export function Frame({ data, saveError, update, pages }: FrameProps) {
         <div className="route-page" hidden={search.shown}>
           {page}
         </div>
+        <StepBanner />
       </main>
     </div>
   );

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bridge/host_commands.hpp"
+#include "bridge/snapshot_commands.hpp"
 
 namespace nivra::bridge {
 namespace {
@@ -131,6 +132,24 @@ TEST(HostCommands, NamesAndThreads) {
         {"ollama_ps", RunsOn::Worker},       {"ollama_cancel", RunsOn::MainThread},
     };
     EXPECT_EQ(seen, expected);
+}
+
+// Snapshots are taken between whole saves: on the store thread, like them.
+TEST(SnapshotCommands, NamesThreadsAndArguments) {
+    const auto commands = snapshot_commands({});
+    std::vector<std::pair<std::string, RunsOn>> seen;
+    for (const auto& command : commands) {
+        seen.emplace_back(command.name, command.runs_on);
+    }
+    const std::vector<std::pair<std::string, RunsOn>> expected{
+        {"take_snapshot", RunsOn::StoreThread},   {"list_snapshots", RunsOn::StoreThread},
+        {"read_snapshot", RunsOn::StoreThread},   {"restore_snapshot", RunsOn::StoreThread},
+        {"delete_snapshot", RunsOn::StoreThread},
+    };
+    EXPECT_EQ(seen, expected);
+    EXPECT_FALSE(check_arguments(find(commands, "take_snapshot"), json::object()));
+    EXPECT_FALSE(check_arguments(find(commands, "restore_snapshot"), {{"name", 3}}));
+    EXPECT_TRUE(check_arguments(find(commands, "delete_snapshot"), {{"name", "x"}}));
 }
 
 }  // namespace

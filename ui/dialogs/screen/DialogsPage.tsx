@@ -9,6 +9,7 @@ import type { PageProps } from '../../shell/pageProps';
 import { revealWhenDrawn } from '../../shell/revealWhenDrawn';
 import type { Route } from '../../shell/routes';
 import { useTexts } from '../../shell/texts';
+import { useDestructiveStep } from '../../shell/steps/StepsContext';
 import { useLatestCallback } from '../../shell/useLatestCallback';
 import { VirtualList } from '../../shell/VirtualList';
 import { useTask, useTasks } from '../../tasks/TasksContext';
@@ -61,6 +62,7 @@ export function DialogsPage({ data, update, route }: PageProps<Extract<Route, { 
   const texts = useTexts();
   const t = texts.dialogs;
   const platform = usePlatform();
+  const step = useDestructiveStep(update);
   const tasks = useTasks();
   const task = useTask<AnalysisTaskProgress, AnalysisTaskResult>(ANALYSIS_TASK);
   const [fields, setFields] = useState<ImportFields>({ title: t.defaultTitle, paste: '', error: '' });
@@ -158,7 +160,7 @@ export function DialogsPage({ data, update, route }: PageProps<Extract<Route, { 
     if (!(await platform.confirm(t.deleteConfirm))) return;
     // Deleting the dialog under analysis wins: its analysis stops and stores nothing.
     if (analysedId === dialog.id) tasks.abort(ANALYSIS_TASK);
-    update((current) => deleteDialog(current, dialog.id));
+    await step('delete-dialog', (current) => deleteDialog(current, dialog.id));
     const ownsSelected = data.dialogReports.some((report) => report.id === selectedReportId && report.dialogImportId === dialog.id);
     setView((current) => ({
       preview: current.preview?.id === dialog.id ? undefined : current.preview,
@@ -169,7 +171,7 @@ export function DialogsPage({ data, update, route }: PageProps<Extract<Route, { 
 
   async function removeReport(report: DialogReport) {
     if (!(await platform.confirm(texts.report.deleteConfirm))) return;
-    update((current) => deleteReport(current, report.id));
+    await step('delete-report', (current) => deleteReport(current, report.id));
     setView((current) => (current.selectedReportId === report.id ? { ...current, selectedReportId: undefined } : current));
   }
   // The cards and rows keep their handlers, so typing in the import form

@@ -6,7 +6,7 @@
 // may hold one in the clear except the backup the person asked for, the
 // process must have reached loopback only, the model must have seen the
 // anonymised names only, and the data file must be private to its owner.
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { homedir, tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
@@ -107,6 +107,12 @@ describe('a whole session leaves nothing readable behind and nothing leaves the 
       await pages.type('.selfmap-add textarea', mapItem);
       await pages.click('.selfmap-add button');
       await pages.until(async () => (await pages.texts('.item-card textarea')).includes(mapItem), 'the new Self Map item');
+      // The same item again, then merged: the merge keeps an encrypted snapshot first.
+      await session.execute('window.confirm = () => true;');
+      await pages.type('.selfmap-add textarea', mapItem);
+      await pages.click('.selfmap-add button');
+      await pages.clickButton('.selfmap-page', en.selfMap.merge);
+      await session.waitFor('.step-banner[data-step="merge"]');
       // A search as a person types it: Ctrl+K, the item's word and a word of the search's own.
       await session.pressChord('\uE009', 'k');
       await session.pressKeys(...Array.from(`${mapItem} ${searchWord}`));
@@ -172,13 +178,19 @@ describe('a whole session leaves nothing readable behind and nothing leaves the 
     expect(trace.otherFamilies()).toEqual([]);
     console.info(`privacy canaries: ${String(files)} files searched, ${String(peers.length)} internet connections (all loopback), ${String(modelSaw.length)} model requests`);
 
-    // The data file, its temporary file and its folder are the owner's alone.
+    // The data file, its temporary file, its snapshots and its folders are the owner's alone.
     const dataFile = dataFileIn(dataHome);
     const dataFolder = dirname(dataFile);
-    expect([mode(dataFolder), mode(dataFile)]).toEqual(['700', '600']);
+    const snapshotFolder = join(dataFolder, 'snapshots');
+    expect([mode(dataFolder), mode(dataFile), mode(snapshotFolder)]).toEqual(['700', '600', '700']);
+    // The search above went through the snapshots too: the merge kept one.
+    const snapshots = readdirSync(snapshotFolder);
+    expect(snapshots).toEqual([expect.stringMatching(/^nivra-snapshot-\d{8}-\d{6}-\d{3}-merge\.bin$/)]);
+    expect(snapshots.map((name) => mode(join(snapshotFolder, name)))).toEqual(['600']);
     const created = trace.created();
     expect(created.filter((entry) => entry.path === dataFolder)).toEqual([{ path: dataFolder, mode: '0700' }]);
-    const inDataFolder = created.filter((entry) => dirname(entry.path) === dataFolder);
+    expect(created.filter((entry) => entry.path === snapshotFolder)).toEqual([{ path: snapshotFolder, mode: '0700' }]);
+    const inDataFolder = created.filter((entry) => dirname(entry.path) === dataFolder && entry.path !== snapshotFolder);
     expect(inDataFolder.map((entry) => entry.path)).toContain(`${dataFile}.tmp`);
     expect(inDataFolder.filter((entry) => entry.mode !== '0600')).toEqual([]);
   });
