@@ -207,6 +207,10 @@ int run(int argc, char** argv, const StartupWatch& watch) {
                                    std::move(handlers->store.saved));
     auto commands =
         host_commands(storage_commands(handlers->store, save_bodies), std::move(handlers->ollama));
+    // The recovery code and the lost-key start.
+    for (auto& command : key_commands(std::move(handlers->store.keys))) {
+        commands.push_back(std::move(command));
+    }
     if (options->automation) {
         for (auto& command : test_commands()) {
             commands.push_back(std::move(command));

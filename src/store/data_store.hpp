@@ -23,6 +23,13 @@ class DataStore {
     [[nodiscard]] Status save(std::string_view json);
     [[nodiscard]] Status clear();
 
+    // The lost key and the recovery code (see EncryptedStore).
+    [[nodiscard]] Result<EncryptedStore::KeyState> key_state();
+    [[nodiscard]] Result<EncryptionKey> stored_key();
+    [[nodiscard]] Result<bool> recover_key(const EncryptionKey& key);
+    [[nodiscard]] Result<std::filesystem::path> move_aside(
+        std::chrono::system_clock::time_point now);
+
   private:
     template <class Operation>
     auto with_locked(Operation&& operation) -> decltype(operation(std::declval<EncryptedStore&>()));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -30,6 +31,29 @@ class EncryptedStore {
     [[nodiscard]] Status save(std::string_view text);
     // Deletes the data file, then the key.
     [[nodiscard]] Status clear();
+
+    // The lost key: what stands between the data file and its key, the key
+    // itself for the recovery code, and the two ways back. None of them
+    // writes the data file.
+    enum class KeyState {
+        no_file,   // nothing to open
+        opens,     // the stored key opens the file
+        missing,   // a file, but no key stored
+        mismatch,  // a key that fails authentication: another key, or a damaged file
+    };
+    // A locked or unreachable keyring, an unreadable or foreign file: an error.
+    [[nodiscard]] Result<KeyState> key_state();
+    // The stored key; an error when there is none.
+    [[nodiscard]] Result<EncryptionKey> stored_key();
+    // Stores `key` in the key store, but only once it has opened the data
+    // file in memory; the file itself is not touched. False when the key
+    // does not open the file: nothing was changed.
+    [[nodiscard]] Result<bool> recover_key(const EncryptionKey& key);
+    // Renames a data file that no stored key opens to
+    // nivra-data.unreadable-<time>.bin beside it, never over another file;
+    // answers the new path. Refused while the stored key opens the file.
+    [[nodiscard]] Result<std::filesystem::path> move_aside(
+        std::chrono::system_clock::time_point now);
 
   private:
     std::filesystem::path data_file_;
