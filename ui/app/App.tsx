@@ -59,7 +59,7 @@ export function App({ platform }: { platform: Platform }) {
       <TasksProvider store={tasks}>
         <DocumentReplacementProvider replace={replaceStored}>
           <SearchProvider index={search}>
-            <Shell state={state} update={keeper.setData} pages={ROUTE_PAGES} />
+            <Shell state={state} update={keeper.setData} reload={keeper.reload} pages={ROUTE_PAGES} />
           </SearchProvider>
         </DocumentReplacementProvider>
       </TasksProvider>
