@@ -4,7 +4,7 @@
 // "Start over" keeps the unreadable file beside a fresh start.
 import { spawnSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
-import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterEach, describe, expect, it } from 'vitest';
@@ -40,14 +40,39 @@ const modeOf = (path: string) => (statSync(path).mode & 0o777).toString(8);
 
 const cleanups: (() => void)[] = [];
 const sessions: NivraSession[] = [];
-const systemLanguage = process.env.LANGUAGE;
+const localeVariables = ['LANG', 'LANGUAGE', 'LOCPATH'] as const;
+const systemLocale = Object.fromEntries(localeVariables.map((name) => [name, process.env[name]]));
 
 afterEach(async () => {
   for (const session of sessions.splice(0)) await session.close();
   for (const cleanup of cleanups.splice(0)) cleanup();
-  if (systemLanguage === undefined) delete process.env.LANGUAGE;
-  else process.env.LANGUAGE = systemLanguage;
+  for (const name of localeVariables) {
+    const value = systemLocale[name];
+    if (value === undefined) delete process.env[name];
+    else process.env[name] = value;
+  }
 });
+
+/**
+ * Sets the desktop language of the windows started next. The webview takes
+ * it from the process locale, so the locale is built into a private folder
+ * where its sources are installed; elsewhere the windows stay in English.
+ */
+function useDesktopLanguage(locale: 'ru_RU' | 'de_DE'): void {
+  const folder = join(tmpdir(), 'nivra-e2e-locales');
+  const built = join(folder, `${locale}.UTF-8`);
+  if (!existsSync(built) && existsSync(`/usr/share/i18n/locales/${locale}`)) {
+    mkdirSync(folder, { recursive: true });
+    spawnSync('localedef', ['-i', locale, '-f', 'UTF-8', built], { stdio: 'ignore' });
+  }
+  if (!existsSync(built)) return;
+  Object.assign(process.env, { LOCPATH: folder, LANG: `${locale}.UTF-8`, LANGUAGE: locale.slice(0, 2) });
+}
+
+/** The texts of the language the start screens are drawn in. */
+async function startTexts(pages: DesktopPages) {
+  return textsFor(String(await pages.session.execute('return document.documentElement.lang;'))).recovery;
+}
 
 function folder(prefix: string): string {
   const path = mkdtempSync(join(tmpdir(), prefix));
@@ -57,9 +82,8 @@ function folder(prefix: string): string {
   return path;
 }
 
-/** A window on `dataHome`, its desktop language set to `language` (the start screens follow it). */
-async function start(dataHome: string, language: string, downloadFolder?: string): Promise<DesktopPages> {
-  process.env.LANGUAGE = language;
+/** A window on `dataHome`. */
+async function start(dataHome: string, downloadFolder?: string): Promise<DesktopPages> {
   const session = await NivraSession.start({ dataHome, ...(downloadFolder === undefined ? {} : { downloadFolder }) });
   sessions.push(session);
   await session.waitFor('.app-shell, [data-recovery="offered"], [data-recovery="none"]', 30_000);
@@ -96,7 +120,7 @@ describe('a start whose key is gone from the keyring', () => {
     const downloads = folder('nivra-e2e-lostkey-downloads-');
 
     // The code, as the Settings card writes it out and saves it.
-    let pages = await start(dataHome, 'ru', downloads);
+    let pages = await start(dataHome, downloads);
     await pages.session.waitForFirstSave();
     await pages.openOn(privateDocument());
     await pages.goTo('settings');
@@ -124,10 +148,12 @@ describe('a start whose key is gone from the keyring', () => {
     forgetKey();
     const file = dataFileIn(dataHome);
     const before = fingerprint(file);
-    pages = await start(dataHome, 'ru');
+    useDesktopLanguage('ru_RU');
+    pages = await start(dataHome);
     await pages.session.waitFor('[data-recovery="offered"]');
+    const t = await startTexts(pages);
     expect(await pages.text('.start-message')).toBe(keyMissing);
-    expect(await pages.text('.start-recovery h2')).toBe(ru.recovery.title);
+    expect(await pages.text('.start-recovery h2')).toBe(t.title);
     await pages.session.saveScreenshot('lost-key-start-ru');
 
     // Bad input and typos are told at once; a code of another key opens nothing.
@@ -135,16 +161,18 @@ describe('a start whose key is gone from the keyring', () => {
     const typo = `${plain.slice(0, 30)}${plain[30] === '7' ? '8' : '7'}${plain.slice(31)}`;
     const otherCode = recoveryCodeOf(Uint8Array.from({ length: 32 }, (_, index) => 200 - index));
     const told: [string, string][] = [
-      [' ', ru.recovery.empty],
-      [plain.slice(0, 20), ru.recovery.length({ count: 20 })],
-      [`${plain}AB`, ru.recovery.length({ count: 58 })],
-      [`${plain.slice(0, 55)}!`, ru.recovery.alphabet({ characters: '!' })],
-      [typo, ru.recovery.check],
-      [otherCode, ru.recovery.wrongCode],
+      [' ', t.empty],
+      [plain.slice(0, 20), t.length({ count: 20 })],
+      [`${plain}AB`, t.length({ count: 58 })],
+      [`${plain.slice(0, 55)}!`, t.alphabet({ characters: '!' })],
+      [typo, t.check],
+      [otherCode, t.wrongCode],
     ];
     for (const [typed, message] of told) {
-      await eventually(async () => (await tryCode(pages, typed, ru.recovery.open)) === message, `"${message}" for ${typed}`);
+      await eventually(async () => (await tryCode(pages, typed, t.open)) === message, `"${message}" for ${typed}`);
     }
+    await pages.session.execute('document.querySelector(".start-recovery [role=status]").scrollIntoView({ block: "center" });');
+    await pages.session.saveScreenshot('lost-key-wrong-code-ru');
     await pages.session.settleSaves();
     expect(fingerprint(file)).toBe(before);
     expect(storedKey()).toBeNull();
@@ -152,23 +180,22 @@ describe('a start whose key is gone from the keyring', () => {
     // The right code, typed as a person might: lower case, spaces, an O for a 0.
     const typed = code.toLowerCase().replaceAll('-', ' ').replaceAll('0', 'o');
     await pages.session.typeInto('.recovery-input', typed);
-    await pages.clickButton('.start-recovery', ru.recovery.open);
+    await pages.clickButton('.start-recovery', t.open);
     await pages.session.waitFor('.app-shell');
     expect(storedKey()).toBe(keyHex);
     expect((await pages.stored()).sessionEntries[0]?.content).toBe('Только для меня: больше моря.');
     await quit(pages);
 
-    pages = await start(dataHome, 'ru');
+    pages = await start(dataHome);
     await pages.session.waitFor('.app-shell');
     expect(await pages.count('.start-recovery')).toBe(0);
     await quit(pages);
   });
 
   it('"Start over" asks, naming the folder, and moves the unreadable file aside instead of deleting it', async () => {
-    const de = textsFor('de');
     forgetKey();
     const dataHome = folder('nivra-e2e-startover-');
-    let pages = await start(dataHome, 'de');
+    let pages = await start(dataHome);
     await pages.session.waitForFirstSave();
     await quit(pages);
 
@@ -177,19 +204,21 @@ describe('a start whose key is gone from the keyring', () => {
     putKey(otherKey);
     const file = dataFileIn(dataHome);
     const before = fingerprint(file);
-    pages = await start(dataHome, 'de');
+    useDesktopLanguage('de_DE');
+    pages = await start(dataHome);
     await pages.session.waitFor('[data-recovery="offered"]');
+    const t = await startTexts(pages);
     expect(await pages.text('.start-message')).toBe(cannotDecrypt);
     await pages.session.saveScreenshot('lost-key-start-de');
 
     const dataFolder = join(dataHome, 'app.nivra');
-    await pages.clickButton('.start-recovery', de.recovery.startOver);
-    expect(await pages.session.waitForAlert()).toBe(de.recovery.startOverConfirm({ folder: dataFolder }));
+    await pages.clickButton('.start-recovery', t.startOver);
+    expect(await pages.session.waitForAlert()).toBe(t.startOverConfirm({ folder: dataFolder }));
     await pages.session.dismissAlert();
     await pages.session.settleSaves();
     expect(fingerprint(file)).toBe(before);
 
-    await pages.clickButton('.start-recovery', de.recovery.startOver);
+    await pages.clickButton('.start-recovery', t.startOver);
     await pages.session.waitForAlert();
     await pages.session.acceptAlert();
     await pages.session.waitFor('.app-shell');
