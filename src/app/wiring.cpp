@@ -38,7 +38,8 @@ std::string_view key_state_name(store::EncryptedStore::KeyState state) {
 }
 
 KeyHandlers wire_keys(const std::shared_ptr<store::DataStore>& data,
-                      const std::shared_ptr<EarlyLoad>& early, std::filesystem::path folder) {
+                      const std::shared_ptr<EarlyLoad>& early,
+                      const std::filesystem::path& folder) {
     KeyHandlers keys;
     keys.state = [data, folder]() -> Result<nlohmann::json> {
         auto state = data->key_state();

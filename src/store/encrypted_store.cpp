@@ -158,7 +158,9 @@ void wipe(DataFile& file) { OPENSSL_cleanse(file.sealed.data(), file.sealed.size
 std::string compact_utc(std::chrono::system_clock::time_point now) {
     const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
     std::tm parts{};
-    gmtime_r(&seconds, &parts);
+    if (gmtime_r(&seconds, &parts) == nullptr) {
+        return "unknown-time";
+    }
     std::array<char, 32> text{};
     const std::size_t length = std::strftime(text.data(), text.size(), "%Y%m%dT%H%M%SZ", &parts);
     return {text.data(), length};
@@ -179,22 +181,24 @@ Result<std::optional<std::string>> EncryptedStore::load() {
     if (!read) {
         return failure(std::move(read.error()));
     }
-    if (!*read) {
+    std::optional<DataFile>& present = *read;
+    if (!present) {
         return std::nullopt;
     }
-    DataFile& file = **read;
+    DataFile& file = *present;
     startup_trace::mark("store: file read");
     auto key = keys_->get();
     startup_trace::mark("store: key read");
     if (!key) {
         return failure(std::move(key.error()));
     }
-    if (!*key) {
+    const std::optional<EncryptionKey>& stored = *key;
+    if (!stored) {
         return failure(
             "The encryption key for your Nivra data is missing from the system keychain. The data "
             "file was left untouched.");
     }
-    const Opened opened = open_sealed(**key, file);
+    const Opened opened = open_sealed(*stored, file);
     if (opened == Opened::foreign) {
         return failure(std::string(not_a_store));
     }
@@ -262,19 +266,21 @@ Result<EncryptedStore::KeyState> EncryptedStore::key_state() {
     if (!file) {
         return failure(std::move(file.error()));
     }
-    if (!*file) {
+    std::optional<DataFile>& present = *file;
+    if (!present) {
         return KeyState::no_file;
     }
     auto key = keys_->get();
     if (!key) {
         return failure(std::move(key.error()));
     }
-    if (!*key) {
+    std::optional<EncryptionKey>& stored = *key;
+    if (!stored) {
         return KeyState::missing;
     }
-    const Opened opened = open_sealed(**key, **file);
-    OPENSSL_cleanse((**key).data(), (**key).size());
-    wipe(**file);
+    const Opened opened = open_sealed(*stored, *present);
+    OPENSSL_cleanse(stored->data(), stored->size());
+    wipe(*present);
     if (opened == Opened::foreign) {
         return failure(std::string(not_a_store));
     }
@@ -286,11 +292,12 @@ Result<EncryptionKey> EncryptedStore::stored_key() {
     if (!key) {
         return failure(std::move(key.error()));
     }
-    if (!*key) {
+    const std::optional<EncryptionKey>& stored = *key;
+    if (!stored) {
         return failure(
             "There is no encryption key yet: Nivra makes one when it first saves your data.");
     }
-    return **key;
+    return *stored;
 }
 
 Result<bool> EncryptedStore::recover_key(const EncryptionKey& key) {
@@ -298,11 +305,12 @@ Result<bool> EncryptedStore::recover_key(const EncryptionKey& key) {
     if (!file) {
         return failure(std::move(file.error()));
     }
-    if (!*file) {
+    std::optional<DataFile>& present = *file;
+    if (!present) {
         return failure("There is no data file for this code to open. Nothing was changed.");
     }
-    const Opened opened = open_sealed(key, **file);
-    wipe(**file);
+    const Opened opened = open_sealed(key, *present);
+    wipe(*present);
     if (opened == Opened::foreign) {
         return failure(std::string(not_a_store));
     }
@@ -334,7 +342,7 @@ Result<fs::path> EncryptedStore::move_aside(std::chrono::system_clock::time_poin
         if (attempt > 1) {
             name.append("-").append(std::to_string(attempt));
         }
-        const fs::path target = folder / name.append(".bin");
+        fs::path target = folder / name.append(".bin");
         if (rename_no_replace(data_file_, target) == 0) {
             if (auto synced = sync_directory(folder); !synced) {
                 return failure(std::move(synced.error()));

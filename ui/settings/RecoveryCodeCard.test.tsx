@@ -41,7 +41,8 @@ describe('the recovery code card', () => {
   it('asks first, shows the code only after OK, and drops it on Hide', async () => {
     const confirm = vi.fn<(question: string) => boolean>(() => false);
     const recoveryCode = vi.fn(() => Promise.resolve(code));
-    const platform = fakePlatform({ mode: 'desktop', confirm, dataKey: dataKey(recoveryCode) });
+    const printed = vi.fn();
+    const platform = fakePlatform({ mode: 'desktop', confirm, print: printed, dataKey: dataKey(recoveryCode) });
     const view = renderCard(platform);
     fireEvent.click(screen.getByRole('button', { name: t.show }));
     await vi.waitFor(() => {
@@ -54,6 +55,14 @@ describe('the recovery code card', () => {
     const shown = await screen.findByRole('group', { name: t.codeAria });
     expect(shown.textContent).toBe(code.replaceAll('-', ''));
     expect(readRecoveryCode(shown.textContent)).toEqual({ ok: true, key });
+
+    // The printed sheet: the code with what it opens and how to use it.
+    const sheet = view.container.querySelector('.recovery-sheet');
+    expect(sheet?.textContent).toContain(t.sheetTitle);
+    expect(sheet?.textContent).toContain(code.replaceAll('-', ''));
+    expect(sheet?.textContent).toContain(t.sheetText);
+    fireEvent.click(screen.getByRole('button', { name: t.print }));
+    expect(printed).toHaveBeenCalledOnce();
 
     fireEvent.click(screen.getByRole('button', { name: t.saveFile }));
     expect(platform.offered).toHaveLength(1);
