@@ -48,7 +48,7 @@ afterEach(async () => {
   for (const cleanup of cleanups.splice(0)) cleanup();
   for (const name of localeVariables) {
     const value = systemLocale[name];
-    if (value === undefined) delete process.env[name];
+    if (value === undefined) Reflect.deleteProperty(process.env, name);
     else process.env[name] = value;
   }
 });
@@ -58,7 +58,7 @@ afterEach(async () => {
  * it from the process locale, so the locale is built into a private folder
  * where its sources are installed; elsewhere the windows stay in English.
  */
-function useDesktopLanguage(locale: 'ru_RU' | 'de_DE'): void {
+function setDesktopLanguage(locale: 'ru_RU' | 'de_DE'): void {
   const folder = join(tmpdir(), 'nivra-e2e-locales');
   const built = join(folder, `${locale}.UTF-8`);
   if (!existsSync(built) && existsSync(`/usr/share/i18n/locales/${locale}`)) {
@@ -69,9 +69,20 @@ function useDesktopLanguage(locale: 'ru_RU' | 'de_DE'): void {
   Object.assign(process.env, { LOCPATH: folder, LANG: `${locale}.UTF-8`, LANGUAGE: locale.slice(0, 2) });
 }
 
-/** The texts of the language the start screens are drawn in. */
-async function startTexts(pages: DesktopPages) {
-  return textsFor(String(await pages.session.execute('return document.documentElement.lang;'))).recovery;
+/**
+ * A start on a data file its key does not open, in the desktop language of
+ * `locale`: the load error with `message`, the way back below it, and the
+ * texts of the language it is drawn in.
+ */
+async function startLost(dataHome: string, locale: 'ru_RU' | 'de_DE', message: string) {
+  setDesktopLanguage(locale);
+  const pages = await start(dataHome);
+  await pages.session.waitFor('[data-recovery="offered"]');
+  const t = textsFor(String(await pages.session.execute('return document.documentElement.lang;'))).recovery;
+  expect(await pages.text('.start-message')).toBe(message);
+  expect(await pages.text('.start-recovery h2')).toBe(t.title);
+  await pages.session.saveScreenshot(`lost-key-start-${locale.slice(0, 2)}`);
+  return { pages, t };
 }
 
 function folder(prefix: string): string {
@@ -148,13 +159,9 @@ describe('a start whose key is gone from the keyring', () => {
     forgetKey();
     const file = dataFileIn(dataHome);
     const before = fingerprint(file);
-    useDesktopLanguage('ru_RU');
-    pages = await start(dataHome);
-    await pages.session.waitFor('[data-recovery="offered"]');
-    const t = await startTexts(pages);
-    expect(await pages.text('.start-message')).toBe(keyMissing);
-    expect(await pages.text('.start-recovery h2')).toBe(t.title);
-    await pages.session.saveScreenshot('lost-key-start-ru');
+    const lost = await startLost(dataHome, 'ru_RU', keyMissing);
+    pages = lost.pages;
+    const t = lost.t;
 
     // Bad input and typos are told at once; a code of another key opens nothing.
     const plain = code.replaceAll('-', '');
@@ -204,12 +211,9 @@ describe('a start whose key is gone from the keyring', () => {
     putKey(otherKey);
     const file = dataFileIn(dataHome);
     const before = fingerprint(file);
-    useDesktopLanguage('de_DE');
-    pages = await start(dataHome);
-    await pages.session.waitFor('[data-recovery="offered"]');
-    const t = await startTexts(pages);
-    expect(await pages.text('.start-message')).toBe(cannotDecrypt);
-    await pages.session.saveScreenshot('lost-key-start-de');
+    const lost = await startLost(dataHome, 'de_DE', cannotDecrypt);
+    pages = lost.pages;
+    const t = lost.t;
 
     const dataFolder = join(dataHome, 'app.nivra');
     await pages.clickButton('.start-recovery', t.startOver);
