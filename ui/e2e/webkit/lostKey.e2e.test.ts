@@ -142,7 +142,8 @@ describe('a start whose key is gone from the keyring', () => {
     const code = (await pages.texts('[data-card="recovery"] > .recovery-code span')).join('-');
     const keyHex = storedKey();
     const reading = readRecoveryCode(code);
-    expect(reading.ok && keyToHex(reading.key)).toBe(keyHex);
+    // Compared, never printed: a failing test must not show a key.
+    expect(keyHex !== null && reading.ok && keyToHex(reading.key) === keyHex).toBe(true);
     await pages.session.execute('document.querySelector(\'[data-card="recovery"]\').scrollIntoView({ block: "center" });');
     await pages.session.saveScreenshot('recovery-code-card-ru');
     await pages.clickButton('[data-card="recovery"]', ru.recovery.saveFile);
@@ -175,21 +176,21 @@ describe('a start whose key is gone from the keyring', () => {
       [typo, t.check],
       [otherCode, t.wrongCode],
     ];
-    for (const [typed, message] of told) {
-      await eventually(async () => (await tryCode(pages, typed, t.open)) === message, `"${message}" for ${typed}`);
+    for (const [index, [typed, message]] of told.entries()) {
+      await eventually(async () => (await tryCode(pages, typed, t.open)) === message, `"${message}" for bad code ${String(index)}`);
     }
     await pages.session.execute('document.querySelector(".start-recovery [role=status]").scrollIntoView({ block: "center" });');
     await pages.session.saveScreenshot('lost-key-wrong-code-ru');
     await pages.session.settleSaves();
     expect(fingerprint(file)).toBe(before);
-    expect(storedKey()).toBeNull();
+    expect(storedKey() === null).toBe(true);
 
     // The right code, typed as a person might: lower case, spaces, an O for a 0.
     const typed = code.toLowerCase().replaceAll('-', ' ').replaceAll('0', 'o');
     await pages.session.typeInto('.recovery-input', typed);
     await pages.clickButton('.start-recovery', t.open);
     await pages.session.waitFor('.app-shell');
-    expect(storedKey()).toBe(keyHex);
+    expect(storedKey() === keyHex).toBe(true);
     expect((await pages.stored()).sessionEntries[0]?.content).toBe('Только для меня: больше моря.');
     await quit(pages);
 
@@ -232,7 +233,7 @@ describe('a start whose key is gone from the keyring', () => {
     // The fresh document is saved under the key the keyring holds.
     await eventually(() => existsSync(file), 'the fresh document to be saved');
     expect((await pages.stored()).sessionEntries).toEqual([]);
-    expect(storedKey()).toBe(otherKey);
+    expect(storedKey() === otherKey).toBe(true);
     await quit(pages);
   });
 });
