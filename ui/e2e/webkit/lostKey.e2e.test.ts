@@ -188,8 +188,10 @@ describe('a start whose key is gone from the keyring', () => {
     // The right code, typed as a person might: lower case, spaces, an O for a 0.
     const typed = code.toLowerCase().replaceAll('-', ' ').replaceAll('0', 'o');
     await pages.session.typeInto('.recovery-input', typed);
+    const pressed = performance.now();
     await pages.clickButton('.start-recovery', t.open);
     await pages.session.waitFor('.app-shell');
+    console.info(`the right code: Open pressed to the app drawn in ${(performance.now() - pressed).toFixed(0)} ms`);
     expect(storedKey() === keyHex).toBe(true);
     expect((await pages.stored()).sessionEntries[0]?.content).toBe('Только для меня: больше моря.');
     await quit(pages);
