@@ -43,7 +43,7 @@ describe('the recovery code card', () => {
     const recoveryCode = vi.fn(() => Promise.resolve(code));
     const printed = vi.fn();
     const platform = fakePlatform({ mode: 'desktop', confirm, print: printed, dataKey: dataKey(recoveryCode) });
-    const view = renderCard(platform);
+    renderCard(platform);
     fireEvent.click(screen.getByRole('button', { name: t.show }));
     await vi.waitFor(() => {
       expect(confirm).toHaveBeenCalledWith(t.showConfirm);
@@ -57,7 +57,7 @@ describe('the recovery code card', () => {
     expect(readRecoveryCode(shown.textContent)).toEqual({ ok: true, key });
 
     // The printed sheet: the code with what it opens and how to use it.
-    const sheet = view.container.querySelector('.recovery-sheet');
+    const sheet = document.querySelector('.recovery-sheet');
     expect(sheet?.textContent).toContain(t.sheetTitle);
     expect(sheet?.textContent).toContain(code.replaceAll('-', ''));
     expect(sheet?.textContent).toContain(t.sheetText);
@@ -73,7 +73,7 @@ describe('the recovery code card', () => {
     expect(file?.text).toContain(t.sheetText);
 
     fireEvent.click(screen.getByRole('button', { name: t.hide }));
-    expect(view.container.textContent).not.toContain(code.slice(0, 4) + code.slice(5, 9));
+    expect(document.body.textContent).not.toContain(code.slice(0, 4) + code.slice(5, 9));
     expect(screen.getByRole('button', { name: t.show })).toBeTruthy();
   });
 

@@ -1,4 +1,5 @@
 import { useState } from 'react';
+import { createPortal } from 'react-dom';
 import { failureMessage } from '../common/failure';
 import { formatDate } from '../i18n/dates';
 import { usePlatform } from '../platform/PlatformContext';
@@ -91,13 +92,17 @@ export function RecoveryCodeCard() {
               {t.hide}
             </Button>
           </div>
-          {/* Only the print style sheet shows this, and then nothing else. */}
-          <div className="recovery-sheet" aria-hidden="true">
-            <h1>{sheet.title}</h1>
-            <CodeGroups code={sheet.code} label={t.codeAria} />
-            <p>{sheet.text}</p>
-            <p>{sheet.date}</p>
-          </div>
+          {/* Only the print style sheet shows this, and then nothing else; it sits
+              directly in the body so that no scrolled container clips it on paper. */}
+          {createPortal(
+            <div className="recovery-sheet" aria-hidden="true">
+              <h1>{sheet.title}</h1>
+              <CodeGroups code={sheet.code} label={t.codeAria} />
+              <p>{sheet.text}</p>
+              <p>{sheet.date}</p>
+            </div>,
+            document.body,
+          )}
         </>
       )}
       <div role="status">{failure !== undefined && <p className="error">{failure}</p>}</div>
