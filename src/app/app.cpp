@@ -208,7 +208,12 @@ int run(int argc, char** argv, const StartupWatch& watch) {
                                    std::move(handlers->store.saved));
     auto commands =
         host_commands(storage_commands(handlers->store, save_bodies), std::move(handlers->ollama));
+    // Snapshots of the data file.
     for (auto& command : snapshot_commands(std::move(handlers->store.snapshots))) {
+        commands.push_back(std::move(command));
+    }
+    // The recovery code and the lost-key start.
+    for (auto& command : key_commands(std::move(handlers->store.keys))) {
         commands.push_back(std::move(command));
     }
     if (options->automation) {

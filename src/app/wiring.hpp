@@ -1,10 +1,12 @@
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <stop_token>
 
 #include "bridge/host_commands.hpp"
+#include "bridge/key_commands.hpp"
 #include "bridge/main_loop.hpp"
 #include "bridge/save_bodies.hpp"
 #include "bridge/save_splice.hpp"
@@ -29,6 +31,8 @@ struct StoreHandlers {
     std::function<void()> load_early;
     // Snapshots of the data file, on the same thread.
     SnapshotHandlers snapshots;
+    // The recovery code and the lost-key start.
+    KeyHandlers keys;
 };
 
 struct CommandHandlers {
@@ -36,8 +40,10 @@ struct CommandHandlers {
     OllamaHandlers ollama;
 };
 
-// The storage commands and save bodies over one store.
-[[nodiscard]] StoreHandlers wire_store(const std::shared_ptr<store::DataStore>& data);
+// The storage and key commands and save bodies over one store, whose data
+// file lies in `folder` (named to the user when the file is moved aside).
+[[nodiscard]] StoreHandlers wire_store(const std::shared_ptr<store::DataStore>& data,
+                                       const std::filesystem::path& folder = {});
 
 // The storage commands of the bridge's table, with `save_data` stored through
 // `bodies` like every save body: one path for every save. `bodies` must

@@ -29,7 +29,8 @@ Status write_all(int fd, std::span<const std::uint8_t> bytes) {
     return {};
 }
 
-// A rename is only durable once the directory that records it is synced.
+}  // namespace
+
 Status sync_directory(const fs::path& directory) {
     const UniqueFd fd(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!fd.valid() || ::fsync(fd.get()) != 0) {
@@ -37,8 +38,6 @@ Status sync_directory(const fs::path& directory) {
     }
     return {};
 }
-
-}  // namespace
 
 fs::path temporary_path_for(const fs::path& path) {
     fs::path temporary = path;

@@ -27,6 +27,8 @@ using ContentWriter = std::function<Status(const ByteSink& write)>;
 // the next one to truncate.
 [[nodiscard]] Status write_atomically(const std::filesystem::path& path,
                                       const ContentWriter& produce);
+// A rename is only durable once the directory that records it is synced.
+[[nodiscard]] Status sync_directory(const std::filesystem::path& directory);
 [[nodiscard]] Status write_atomically(const std::filesystem::path& path,
                                       std::span<const std::uint8_t> bytes);
 

@@ -108,4 +108,20 @@ Status DataStore::delete_snapshot(std::string_view name) {
     return with_locked([this, name](EncryptedStore&) { return snapshots_.remove(name); });
 }
 
+Result<EncryptedStore::KeyState> DataStore::key_state() {
+    return with_locked([](EncryptedStore& store) { return store.key_state(); });
+}
+
+Result<EncryptionKey> DataStore::stored_key() {
+    return with_locked([](EncryptedStore& store) { return store.stored_key(); });
+}
+
+Result<bool> DataStore::recover_key(const EncryptionKey& key) {
+    return with_locked([&key](EncryptedStore& store) { return store.recover_key(key); });
+}
+
+Result<std::filesystem::path> DataStore::move_aside(std::chrono::system_clock::time_point now) {
+    return with_locked([now](EncryptedStore& store) { return store.move_aside(now); });
+}
+
 }  // namespace nivra::store

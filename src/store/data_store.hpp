@@ -40,6 +40,13 @@ class DataStore {
     [[nodiscard]] Result<std::string> restore_snapshot(std::string_view name);
     [[nodiscard]] Status delete_snapshot(std::string_view name);
 
+    // The lost key and the recovery code (see EncryptedStore).
+    [[nodiscard]] Result<EncryptedStore::KeyState> key_state();
+    [[nodiscard]] Result<EncryptionKey> stored_key();
+    [[nodiscard]] Result<bool> recover_key(const EncryptionKey& key);
+    [[nodiscard]] Result<std::filesystem::path> move_aside(
+        std::chrono::system_clock::time_point now);
+
   private:
     // Retention after a new snapshot; a failure never fails the step.
     void prune_quietly();

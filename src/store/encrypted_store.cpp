@@ -1,11 +1,16 @@
 #include "store/encrypted_store.hpp"
 
 #include <fcntl.h>
+#include <openssl/crypto.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 #include "common/random.hpp"
@@ -112,25 +117,77 @@ Result<DataFile> read_data_file(const fs::path& path) {
     return file;
 }
 
+enum class Opened { plaintext, foreign, failed_authentication };
+
+// Decrypts the file's sealed part where it lies; on success it holds the plaintext.
+Opened open_sealed(const EncryptionKey& key, DataFile& file) {
+    const std::string_view header = file.header;
+    if (header.size() < header_size || !header.starts_with(magic)) {
+        return Opened::foreign;
+    }
+    Nonce nonce{};
+    std::memcpy(nonce.data(), header.data() + magic.size(), nonce.size());
+    return open_in_place(key, nonce, bytes_of(magic), file.sealed) ? Opened::plaintext
+                                                                   : Opened::failed_authentication;
+}
+
+constexpr std::string_view not_a_store = "The data file is not a Nivra encrypted store.";
+constexpr std::string_view cannot_decrypt =
+    "Could not decrypt your Nivra data: the key does not match or the file is damaged. The file "
+    "was left untouched.";
+
+// The data file, read whole, or nothing when there is none.
+Result<std::optional<DataFile>> read_if_present(const fs::path& path) {
+    const FileState state = probe(path);
+    if (state.presence == Presence::absent) {
+        return std::nullopt;
+    }
+    if (state.presence == Presence::unknown) {
+        return failure("Could not read " + path.string() + ": " + state.error);
+    }
+    auto file = read_data_file(path);
+    if (!file) {
+        return failure(std::move(file.error()));
+    }
+    return std::optional<DataFile>(std::move(*file));
+}
+
+// The plaintext held a moment to prove a key; nothing of it stays in memory.
+void wipe(DataFile& file) { OPENSSL_cleanse(file.sealed.data(), file.sealed.size()); }
+
+// "20261214T014829Z": sorts by time and needs no character a file name may not hold.
+std::string compact_utc(std::chrono::system_clock::time_point now) {
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    std::tm parts{};
+    if (gmtime_r(&seconds, &parts) == nullptr) {
+        return "unknown-time";
+    }
+    std::array<char, 32> text{};
+    const std::size_t length = std::strftime(text.data(), text.size(), "%Y%m%dT%H%M%SZ", &parts);
+    return {text.data(), length};
+}
+
+// Renames without ever replacing: a name taken already is an error (EEXIST).
+int rename_no_replace(const fs::path& from, const fs::path& to) {
+    return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
+}
+
 }  // namespace
 
 EncryptedStore::EncryptedStore(fs::path data_file, std::unique_ptr<KeyStore> keys)
     : data_file_(std::move(data_file)), keys_(std::move(keys)) {}
 
 Result<std::optional<std::string>> EncryptedStore::load() {
-    const FileState state = probe(data_file_);
-    if (state.presence == Presence::absent) {
+    auto read = read_if_present(data_file_);
+    if (!read) {
+        return failure(std::move(read.error()));
+    }
+    std::optional<DataFile>& present = *read;
+    if (!present) {
         return std::nullopt;
     }
-    if (state.presence == Presence::unknown) {
-        return failure("Could not read " + data_file_.string() + ": " + state.error);
-    }
-    auto file = read_data_file(data_file_);
-    if (!file) {
-        return failure(std::move(file.error()));
-    }
     startup_trace::mark("store: file read");
-    auto text = decrypt(std::move(file->header), std::move(file->sealed));
+    auto text = decrypt(std::move(present->header), std::move(present->sealed));
     if (!text) {
         return failure(std::move(text.error()));
     }
@@ -157,21 +214,18 @@ Result<std::string> EncryptedStore::decrypt(std::string header, std::string seal
             "The encryption key for your Nivra data is missing from the system keychain. The data "
             "file was left untouched.");
     }
-    const EncryptionKey& secret = *stored;
-    if (header.size() < header_size || !std::string_view(header).starts_with(magic)) {
-        return failure("The data file is not a Nivra encrypted store.");
+    DataFile file{.header = std::move(header), .sealed = std::move(sealed)};
+    const Opened opened = open_sealed(*stored, file);
+    if (opened == Opened::foreign) {
+        return failure(std::string(not_a_store));
     }
-    Nonce nonce{};
-    std::memcpy(nonce.data(), header.data() + magic.size(), nonce.size());
-    if (!open_in_place(secret, nonce, bytes_of(magic), sealed)) {
-        return failure(
-            "Could not decrypt your Nivra data: the key does not match or the file is damaged. The "
-            "file was left untouched.");
+    if (opened == Opened::failed_authentication) {
+        return failure(std::string(cannot_decrypt));
     }
-    if (!is_valid_utf8(sealed)) {
+    if (!is_valid_utf8(file.sealed)) {
         return failure("Decrypted data is not valid text.");
     }
-    return sealed;
+    return std::move(file.sealed);
 }
 
 Status EncryptedStore::save(std::string_view text) {
@@ -220,6 +274,103 @@ Status EncryptedStore::clear() {
         }
     }
     return keys_->remove();
+}
+
+Result<EncryptedStore::KeyState> EncryptedStore::key_state() {
+    auto file = read_if_present(data_file_);
+    if (!file) {
+        return failure(std::move(file.error()));
+    }
+    std::optional<DataFile>& present = *file;
+    if (!present) {
+        return KeyState::no_file;
+    }
+    auto key = keys_->get();
+    if (!key) {
+        return failure(std::move(key.error()));
+    }
+    std::optional<EncryptionKey>& stored = *key;
+    if (!stored) {
+        return KeyState::missing;
+    }
+    const Opened opened = open_sealed(*stored, *present);
+    OPENSSL_cleanse(stored->data(), stored->size());
+    wipe(*present);
+    if (opened == Opened::foreign) {
+        return failure(std::string(not_a_store));
+    }
+    return opened == Opened::plaintext ? KeyState::opens : KeyState::mismatch;
+}
+
+Result<EncryptionKey> EncryptedStore::stored_key() {
+    auto key = keys_->get();
+    if (!key) {
+        return failure(std::move(key.error()));
+    }
+    const std::optional<EncryptionKey>& stored = *key;
+    if (!stored) {
+        return failure(
+            "There is no encryption key yet: Nivra makes one when it first saves your data.");
+    }
+    return *stored;
+}
+
+Result<bool> EncryptedStore::recover_key(const EncryptionKey& key) {
+    auto file = read_if_present(data_file_);
+    if (!file) {
+        return failure(std::move(file.error()));
+    }
+    std::optional<DataFile>& present = *file;
+    if (!present) {
+        return failure("There is no data file for this code to open. Nothing was changed.");
+    }
+    const Opened opened = open_sealed(key, *present);
+    wipe(*present);
+    if (opened == Opened::foreign) {
+        return failure(std::string(not_a_store));
+    }
+    if (opened == Opened::failed_authentication) {
+        return false;
+    }
+    if (auto stored = keys_->set(key); !stored) {
+        return failure(std::move(stored.error()));
+    }
+    return true;
+}
+
+Result<fs::path> EncryptedStore::move_aside(std::chrono::system_clock::time_point now) {
+    auto state = key_state();
+    if (!state) {
+        return failure(std::move(state.error()));
+    }
+    if (*state == KeyState::no_file) {
+        return failure("There is no data file to move aside.");
+    }
+    if (*state == KeyState::opens) {
+        return failure("The stored key opens the data file, so it was not moved.");
+    }
+    const fs::path folder = data_file_.parent_path();
+    const std::string stem = "nivra-data.unreadable-" + compact_utc(now);
+    // Two moves within one second keep both files.
+    for (int attempt = 1; attempt <= 100; ++attempt) {
+        std::string name = stem;
+        if (attempt > 1) {
+            name.append("-").append(std::to_string(attempt));
+        }
+        fs::path target = folder / name.append(".bin");
+        if (rename_no_replace(data_file_, target) == 0) {
+            if (auto synced = sync_directory(folder); !synced) {
+                return failure(std::move(synced.error()));
+            }
+            return target;
+        }
+        if (errno != EEXIST) {
+            return failure("Could not move " + data_file_.string() +
+                           " aside: " + last_error_text());
+        }
+    }
+    return failure("Could not move " + data_file_.string() +
+                   " aside: too many unreadable files of this second.");
 }
 
 }  // namespace nivra::store

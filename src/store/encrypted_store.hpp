@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -36,6 +37,29 @@ class EncryptedStore {
     // only. Fails as `load` does on the same bytes.
     [[nodiscard]] const std::filesystem::path& data_file() const { return data_file_; }
     [[nodiscard]] Result<std::string> open_image(std::string image);
+
+    // The lost key: what stands between the data file and its key, the key
+    // itself for the recovery code, and the two ways back. None of them
+    // writes the data file.
+    enum class KeyState {
+        no_file,   // nothing to open
+        opens,     // the stored key opens the file
+        missing,   // a file, but no key stored
+        mismatch,  // a key that fails authentication: another key, or a damaged file
+    };
+    // A locked or unreachable keyring, an unreadable or foreign file: an error.
+    [[nodiscard]] Result<KeyState> key_state();
+    // The stored key; an error when there is none.
+    [[nodiscard]] Result<EncryptionKey> stored_key();
+    // Stores `key` in the key store, but only once it has opened the data
+    // file in memory; the file itself is not touched. False when the key
+    // does not open the file: nothing was changed.
+    [[nodiscard]] Result<bool> recover_key(const EncryptionKey& key);
+    // Renames a data file that no stored key opens to
+    // nivra-data.unreadable-<time>.bin beside it, never over another file;
+    // answers the new path. Refused while the stored key opens the file.
+    [[nodiscard]] Result<std::filesystem::path> move_aside(
+        std::chrono::system_clock::time_point now);
 
   private:
     [[nodiscard]] Result<std::string> decrypt(std::string header, std::string sealed);

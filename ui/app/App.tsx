@@ -65,7 +65,7 @@ export function App({ platform }: { platform: Platform }) {
         <DocumentReplacementProvider replace={replaceStored}>
           <SearchProvider index={search}>
             <StepsProvider runner={steps}>
-              <Shell state={state} update={keeper.setData} pages={ROUTE_PAGES} />
+              <Shell state={state} update={keeper.setData} reload={keeper.reload} pages={ROUTE_PAGES} />
             </StepsProvider>
           </SearchProvider>
         </DocumentReplacementProvider>

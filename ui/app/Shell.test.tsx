@@ -25,7 +25,7 @@ function shell(state: DocumentState, mode: 'desktop' | 'browser' = 'browser') {
   return (
     <PlatformProvider platform={fakePlatform({ mode })}>
       <TasksProvider store={new TaskStore(() => {})}>
-        <Shell state={state} update={() => {}} pages={ROUTE_PAGES} />
+        <Shell state={state} update={() => {}} reload={() => {}} pages={ROUTE_PAGES} />
       </TasksProvider>
     </PlatformProvider>
   );

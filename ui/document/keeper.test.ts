@@ -312,6 +312,24 @@ describe('DocumentKeeper', () => {
     expect(backend.text).toBe(text);
   });
 
+  it('loads again after a failed load, then saves as usual; never replaces a document in hand', async () => {
+    const { backend, keeper } = setUp('not json');
+    keeper.start();
+    await vi.advanceTimersByTimeAsync(0);
+    expect(keeper.state.status).toBe('error');
+    backend.text = JSON.stringify({ settings: { provider: 'ollama' } });
+    keeper.reload();
+    expect(keeper.state.status).toBe('loading');
+    await vi.advanceTimersByTimeAsync(SAVE_DELAY_MS);
+    expect(keeper.state).toMatchObject({ status: 'ready', data: { settings: { provider: 'ollama' } } });
+    expect(savedProviders(backend)).toEqual(['ollama']);
+
+    keeper.setData(rename('mock'));
+    keeper.reload();
+    expect(keeper.state).toMatchObject({ status: 'ready', data: { settings: { provider: 'mock' } } });
+    expect(backend.calls.filter((call) => call === 'load')).toHaveLength(2);
+  });
+
   it('turns a failure that is not an Error into its text', async () => {
     const keeper = new DocumentKeeper({
       // eslint-disable-next-line @typescript-eslint/prefer-promise-reject-errors

@@ -291,6 +291,17 @@ export class DocumentKeeper {
     return true;
   }
 
+  /**
+   * Loads once more after a failed load, when what made it fail has been
+   * dealt with (the key recovered, the unreadable file moved aside). Only
+   * from the error state, so a document in hand is never replaced.
+   */
+  readonly reload = (): void => {
+    if (this.current.status !== 'error' || !this.running) return;
+    this.publish({ status: 'loading' });
+    void this.runLoad();
+  };
+
   private keepAfterFailedClear(held: readonly DocumentUpdate[], droppedSave: boolean): void {
     const state = this.current;
     if (state.status !== 'ready') return;

@@ -20,12 +20,12 @@ function shape(node: unknown, path = ''): string[] {
 
 // Every parameter name that a template of any table takes.
 const sampleParams = {
-  count: 3, days: 7, messages: 12, participants: 2, part: 2, total: 5, done: 4, number: 17, percent: 40,
+  count: 3, days: 7, characters: 'CS', folder: 'FD', messages: 12, participants: 2, part: 2, total: 5, done: 4, number: 17, percent: 40,
   mine: 80, theirs: 120, message: 'M', level: 'L', ritual: 'R', date: 'D', title: 'T', text: 'X',
   list: 'LI', parser: 'P', letter: 'A', time: 'TM', note: 'N', tag: 'TG', model: 'MD', error: 'E', excerpt: 'EX', megabytes: 25,
   format: 'F', order: 'O', line: 'LN', samples: 'S', counts: 'C', chats: 'CH', weeks: 'W', first: 'FI', last: 'LA', week: 'WK',
   weekday: 'WD', hour: 'H', conversations: 'CV', from: 'FR', to: 'TO',
-  version: 'V', size: 'SZ', quantization: 'Q', memory: 'MM', tokens: 8192, lines: 'LS', characters: 'CS', notes: 5, items: 21, dialogs: 2,
+  version: 'V', size: 'SZ', quantization: 'Q', memory: 'MM', tokens: 8192, lines: 'LS', notes: 5, items: 21, dialogs: 2,
 };
 
 function leaves(node: unknown): unknown[] {
@@ -41,15 +41,15 @@ function allTexts(table: TextTable): string[] {
 }
 
 describe('text tables', () => {
-  it('have the same keys, order and kinds in all three languages, 496 leaves each', () => {
+  it('have the same keys, order and kinds in all three languages, 524 leaves each', () => {
     const english = shape(en);
-    expect(english).toHaveLength(496);
+    expect(english).toHaveLength(524);
     expect(shape(ru)).toEqual(english);
     expect(shape(de)).toEqual(english);
     const groupSizes = Object.fromEntries(
       Object.keys(en).map((group) => [group, english.filter((e) => e.split(/[.:#]/)[0] === group).length]),
     );
-    expect(groupSizes).toMatchObject({ app: 4, nav: 14, common: 7, home: 17, sessions: 69, selfMap: 15, dialogs: 53,
+    expect(groupSizes).toMatchObject({ app: 4, recovery: 28, nav: 14, common: 7, home: 17, sessions: 69, selfMap: 15, dialogs: 53,
       report: 21, insights: 76, exportView: 13, markdown: 16, settings: 37, steps: 9, snapshots: 23, modelStatus: 9, health: 14, crisis: 12, engine: 3,
       mock: 7, heuristic: 23 });
     expect(english).toEqual(expect.arrayContaining([

@@ -1,5 +1,5 @@
 // The page services that work the same in the webview and in a browser: the
-// modal question, offering a file and reading a chosen one.
+// modal question, offering a file, reading a chosen one and printing.
 
 import type { Platform } from './platform';
 
@@ -27,8 +27,13 @@ export function readFileAsText(file: File): Promise<string> {
   return file.text();
 }
 
-export const pageServices: Pick<Platform, 'confirm' | 'offerDownload' | 'readFileAsText'> = {
+export function printPage(): void {
+  window.print();
+}
+
+export const pageServices: Pick<Platform, 'confirm' | 'offerDownload' | 'readFileAsText' | 'print'> = {
   confirm: confirmInPage,
   offerDownload: offerDownloadInPage,
   readFileAsText,
+  print: printPage,
 };

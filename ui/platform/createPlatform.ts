@@ -3,6 +3,7 @@
 
 import { bridgeTo, injectedDesktopHost, type DesktopHost } from './host';
 import { changedMemberSaves } from './changedMemberSaves';
+import { hostDataKey } from './dataKey';
 import { hostTransport } from './hostTransport';
 import { httpTransport } from './httpTransport';
 import { browserPageLifecycle } from './pageLifecycle';
@@ -22,6 +23,7 @@ export function desktopPlatform(host: DesktopHost): Platform {
     lifecycle: browserPageLifecycle,
     ...pageServices,
     snapshots: hostSnapshots(bridge),
+    dataKey: hostDataKey(bridge),
   };
 }
 

@@ -37,6 +37,7 @@ export function fakePlatform(parts: Partial<Platform> = {}): FakePlatform {
       offered.push({ fileName, text, mimeType });
     },
     readFileAsText: (file) => file.text(),
+    print: () => undefined,
     ...parts,
     offered,
   };

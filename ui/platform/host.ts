@@ -55,7 +55,20 @@ export interface HostCommands {
   /** The restored document's text. */
   restore_snapshot: { args: { name: string }; result: string };
   delete_snapshot: { args: { name: string }; result: null };
+  // The data key: the recovery code and the start whose key was lost.
+  data_key_state: { args: Record<string, never>; result: { state: DataKeyState; folder: string } };
+  /** The stored key as 64 lowercase hex digits. */
+  data_key_export: { args: Record<string, never>; result: string };
+  /** `opened` is false when the key does not open the data file; nothing was changed then. */
+  data_key_recover: { args: { key: string }; result: { opened: boolean } };
+  data_file_move_aside: { args: Record<string, never>; result: { path: string } };
 }
+
+/**
+ * What stands between the data file and its key: no file, a key that opens
+ * it, no key stored, or a key that fails authentication.
+ */
+export type DataKeyState = 'no_file' | 'opens' | 'missing' | 'mismatch';
 
 /** A download's progress, naming the request it belongs to. */
 export type HostPullProgress = PullProgress & { readonly request_id?: string };

@@ -15,6 +15,7 @@ import { LanguageCard } from './LanguageCard';
 import { ModelHealthCard } from './ModelHealthCard';
 import { PromiseCard } from './PromiseCard';
 import { ProviderCard } from './ProviderCard';
+import { RecoveryCodeCard } from './RecoveryCodeCard';
 import { resetAllData } from './reset';
 import { changeSetting } from './updates';
 
@@ -54,6 +55,7 @@ export function SettingsPage({ data, update }: Pick<PageProps, 'data' | 'update'
       <ProviderCard settings={settings} desktop={desktop} change={change} />
       <ModelHealthCard endpoint={settings.ollamaEndpoint} model={settings.ollamaModel} />
       <DialogDefaultsCard settings={settings} change={change} />
+      <RecoveryCodeCard />
       <DangerCard reset={reset} />
     </div>
   );

@@ -11,6 +11,8 @@ import { TextsProvider } from './texts';
 export interface ShellProps {
   readonly state: DocumentState;
   readonly update: (change: DocumentUpdate) => void;
+  /** Loads again after a failed load (see DocumentKeeper.reload). */
+  readonly reload: () => void;
   /** The page of each route, drawn in the frame. */
   readonly pages: RoutePages;
 }
@@ -20,7 +22,7 @@ export interface ShellProps {
  * the document is there the texts follow the system language; from then on
  * the document's language.
  */
-export function Shell({ state, update, pages }: ShellProps) {
+export function Shell({ state, update, reload, pages }: ShellProps) {
   const [systemLanguage] = useState(() => detectLanguage());
   const language = state.status === 'ready' ? state.data.settings.language : systemLanguage;
   useLayoutEffect(() => {
@@ -29,7 +31,7 @@ export function Shell({ state, update, pages }: ShellProps) {
   return (
     <TextsProvider texts={textsFor(language)}>
       {state.status === 'loading' && <LoadingScreen />}
-      {state.status === 'error' && <LoadErrorScreen message={state.message} />}
+      {state.status === 'error' && <LoadErrorScreen message={state.message} reload={reload} />}
       {state.status === 'ready' && (
         <Frame data={state.data} saveError={state.saveError} update={update} pages={pages} />
       )}

@@ -1,3 +1,5 @@
+import { usePlatform } from '../platform/PlatformContext';
+import { LostKeyRecovery, useRecoveryOffer } from './LostKeyStart';
 import { useTexts } from './texts';
 
 // The screens before a document exists. They read the table of the detected
@@ -21,16 +23,22 @@ export function LoadingScreen() {
   );
 }
 
-/** A failed load; it offers no action, and nothing is saved in this run. */
-export function LoadErrorScreen({ message }: { message: string }) {
+/**
+ * A failed load. Nothing is saved in this run, unless the data key was lost:
+ * then the recovery code or a fresh start is offered below the message, and
+ * either loads again.
+ */
+export function LoadErrorScreen({ message, reload }: { message: string; reload: () => void }) {
   const t = useTexts();
+  const offer = useRecoveryOffer(usePlatform().dataKey);
   return (
-    <main className="start-page">
+    <main className="start-page" data-recovery={offer.status}>
       <div className="start-screen" role="alert">
         <h1>{t.app.loadErrorTitle}</h1>
         <p className="start-message">{message}</p>
         <p className="muted">{t.app.loadErrorHint}</p>
       </div>
+      {offer.status === 'offered' && <LostKeyRecovery folder={offer.folder} reload={reload} />}
     </main>
   );
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bridge/host_commands.hpp"
+#include "bridge/key_commands.hpp"
 #include "bridge/snapshot_commands.hpp"
 
 namespace nivra::bridge {
@@ -150,6 +151,28 @@ TEST(SnapshotCommands, NamesThreadsAndArguments) {
     EXPECT_FALSE(check_arguments(find(commands, "take_snapshot"), json::object()));
     EXPECT_FALSE(check_arguments(find(commands, "restore_snapshot"), {{"name", 3}}));
     EXPECT_TRUE(check_arguments(find(commands, "delete_snapshot"), {{"name", "x"}}));
+}
+
+// The key's commands touch the keyring, which may block: never the window's thread.
+TEST(KeyCommands, NamesThreadsAndArguments) {
+    const auto commands = key_commands({});
+    std::vector<std::pair<std::string, RunsOn>> seen;
+    for (const auto& command : commands) {
+        seen.emplace_back(command.name, command.runs_on);
+    }
+    const std::vector<std::pair<std::string, RunsOn>> expected{
+        {"data_key_state", RunsOn::StoreThread},
+        {"data_key_export", RunsOn::StoreThread},
+        {"data_key_recover", RunsOn::StoreThread},
+        {"data_file_move_aside", RunsOn::StoreThread},
+    };
+    EXPECT_EQ(seen, expected);
+    const Command& recover = find(commands, "data_key_recover");
+    EXPECT_TRUE(check_arguments(recover, {{"key", std::string(64, 'a')}}));
+    EXPECT_EQ(check_arguments(recover, json::object()).error(),
+              "Command data_key_recover is missing its argument key.");
+    EXPECT_EQ(check_arguments(recover, {{"key", 7}}).error(),
+              "Command data_key_recover needs its argument key as a string.");
 }
 
 }  // namespace

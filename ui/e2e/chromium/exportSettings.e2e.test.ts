@@ -278,6 +278,20 @@ describe('privacy settings in Chromium', () => {
   });
 });
 
+describe('the recovery code in Chromium', () => {
+  it.each(['en', 'de'] as const)('says that browser mode has no key and offers no code (%s)', async (language) => {
+    const t = textsFor(language).recovery;
+    const opened = await open({ storedDocument: JSON.stringify(usedDocument(language)) });
+    await opened.frame.goTo('settings');
+    const card = opened.settings.card('recovery');
+    expect(await card.locator('h3').textContent()).toBe(t.cardTitle);
+    expect(await card.locator('p').textContent()).toBe(t.browserNoKey);
+    expect(await card.locator('button').count()).toBe(0);
+    await card.scrollIntoViewIfNeeded();
+    await opened.screenshot(`recovery-card-browser-${language}`);
+  });
+});
+
 describe('deleting everything in Chromium', () => {
   it('cancelled: nothing changes', async () => {
     const opened = await open({ storedDocument: JSON.stringify(usedDocument('de')) });

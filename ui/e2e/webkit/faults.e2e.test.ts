@@ -147,6 +147,9 @@ describe('faults in a running window', { timeout: 240_000 }, () => {
     const locked = await start();
     expect(await locked.text('.start-screen h1')).toBe(t.app.loadErrorTitle);
     expect(await locked.text('.start-message')).toBe(message);
+    // Locked is not lost: no recovery code is offered, and nothing moves.
+    await locked.session.waitFor('[data-recovery="none"]');
+    expect(await locked.count('.start-recovery')).toBe(0);
     await locked.session.settleSaves(); // nothing may be written
     expect(readFileSync(dataFile())).toEqual(before);
     await quit();

@@ -5,7 +5,7 @@ import type { Language } from '../../../i18n/languages';
 export class SettingsScreen {
   constructor(readonly page: Page) {}
 
-  card(name: 'language' | 'promise' | 'provider' | 'dialogs' | 'danger'): Locator {
+  card(name: 'language' | 'promise' | 'provider' | 'dialogs' | 'recovery' | 'danger'): Locator {
     return this.page.locator(`[data-card="${name}"]`);
   }
 
