@@ -14,16 +14,15 @@ namespace {
 
 // Placeholders (JSON literals): @TOKEN@, @HANDLER@, @ORIGIN@, @SAVE_PATH@,
 // @TOKEN_HEADER@, @COMMAND_HEADER@, @BROKEN_JSON@, @BROKEN_MEMBERS@,
-// @MAX_BODY@, @TOO_LARGE@, @CHANNEL_PROPERTY@, @EXPOSE_CHANNEL@.
+// @CHANNEL_PROPERTY@, @EXPOSE_CHANNEL@.
 // `send` hands a save body to the host: through the web-process extension's
 // document channel where the page has it (see src/extension), otherwise
 // posted to the app's own scheme; only the app's own page has either, since
 // a fetch from anywhere else would not be same-origin. Both carry UTF-8,
 // where an unpaired surrogate would silently become U+FFFD, so such text is
 // refused as the script-message command refuses it. With the channel,
-// `load_data` takes the document's bytes from shared memory and a string
-// `save_data` is sent as a body; the page's bytes are decoded while the
-// extension still lends them, keeping a byte order mark as text.
+// `load_data` takes the document from shared memory and a string
+// `save_data` is sent as a body.
 constexpr std::string_view script_template = R"JS((() => {
   'use strict';
   const token = @TOKEN@;
@@ -36,22 +35,11 @@ constexpr std::string_view script_template = R"JS((() => {
   const shared = own ? operations : undefined;
   const broken = (command) => new Error(command === 'save_data' ? @BROKEN_JSON@ : @BROKEN_MEMBERS@);
   const take = shared && (() => new Promise((resolve, reject) => {
-    shared.take(token, (error, bytes) => {
-      if (error !== null) { reject(new Error(error)); return; }
-      try {
-        resolve(bytes === null ? null : new TextDecoder('utf-8', { ignoreBOM: true }).decode(bytes));
-      } catch (failure) { reject(failure); }
-    });
+    shared.take(token, (error, text) => (error === null ? resolve(text) : reject(new Error(error))));
   }));
   const hand = shared && ((command, body) => new Promise((resolve, reject) => {
-    let fitted = true;
-    shared.hand(token, command, Math.min(body.length * 3, @MAX_BODY@), (buffer) => {
-      const { read, written } = new TextEncoder().encodeInto(body, new Uint8Array(buffer));
-      fitted = read === body.length;
-      return fitted ? written : -1;
-    }, (error, answer) => {
-      if (!fitted) resolve({ error: @TOO_LARGE@, whole: false });
-      else if (error !== null) reject(new Error(error));
+    shared.hand(token, command, body, (error, answer) => {
+      if (error !== null) reject(new Error(error));
       else resolve(JSON.parse(answer));
     });
   }));
@@ -130,8 +118,6 @@ std::string page_script(std::string_view token, ChannelForTests channel) {
     replace(script, "@COMMAND_HEADER@", script_literal(command_header));
     replace(script, "@BROKEN_JSON@", script_literal(texts::unpaired_surrogate("json")));
     replace(script, "@BROKEN_MEMBERS@", script_literal(texts::unpaired_surrogate("members")));
-    replace(script, "@MAX_BODY@", std::to_string(max_body_size));
-    replace(script, "@TOO_LARGE@", script_literal(texts::body_too_large(max_body_size)));
     replace(script, "@CHANNEL_PROPERTY@", script_literal(channel_property));
     replace(script, "@EXPOSE_CHANNEL@", channel == ChannelForTests::Exposed ? "true" : "false");
     return script;

@@ -5,8 +5,8 @@
 #include <string_view>
 
 // What the web-process extension and the window agree on for the document's
-// bytes: the names of their messages and the checks both sides apply. No
-// toolkit here, so the rules are tested without a web process.
+// bytes: the names of their messages, and the order of the page's loads. No
+// toolkit here.
 namespace nivra::channel {
 
 // The page asks for the document: params (s token).
@@ -24,13 +24,6 @@ inline constexpr std::string_view error_reply = "nivra-error";
 
 // The longest command name a save message may carry.
 inline constexpr std::size_t max_command_length = 32;
-
-enum class LengthCheck { Fits, NotWhole, BeyondBuffer };
-
-// A byte count the page gave as a script number: fits when it is a whole
-// number from 0 to `limit`. Negative, fractional and non-finite numbers are
-// not whole; whole numbers over the limit go beyond the buffer.
-[[nodiscard]] LengthCheck check_length(double value, std::size_t limit);
 
 // Numbers the page's loads, so that an answer to a load the page has since
 // asked again for is recognised and dropped.

@@ -21,29 +21,7 @@ inline std::string length_beyond_buffer(std::size_t size) {
     return save_refused("its length goes beyond its buffer of " + std::to_string(size) + " bytes");
 }
 
-inline const std::string& bad_length() {
-    static const std::string text =
-        save_refused("its length is not a whole number of bytes within its buffer");
-    return text;
-}
-
-inline const std::string& bad_size() {
-    static const std::string text =
-        save_refused("the buffer it asked for is not a whole number of bytes within the limit");
-    return text;
-}
-
-inline const std::string& stale_buffer() {
-    static const std::string text = save_refused(
-        "its buffer had already been handed to Nivra, so it no longer holds the page's "
-        "bytes");
-    return text;
-}
-
-inline const std::string& write_failed() {
-    static const std::string text = save_refused("the page could not write it into its buffer");
-    return text;
-}
+inline constexpr std::string_view body_not_text = "A save body must be text.";
 
 inline constexpr std::string_view not_sealed =
     "The save was refused: its buffer could still change. Nothing was written.";

@@ -3,15 +3,13 @@
 // bound to the launch token:
 //
 //   take(token, done)
-//     asks the host for the document; done(null, buffer) with an ArrayBuffer
-//     over the sealed memory the host decrypted into (null when nothing is
-//     stored), or done(message). The memory is let go as soon as `done`
-//     returns, so the page decodes it there.
-//   hand(token, command, size, write, done)
-//     lends the page a shared buffer of `size` bytes; write(buffer) fills it
-//     and returns how many bytes it wrote. The buffer is then taken back from
-//     the page, sealed and handed to the host, which saves from the same
-//     memory; done(null, answerText) or done(message).
+//     asks the host for the document; done(null, text) with the text made
+//     from the sealed memory file the host decrypted into (null when nothing
+//     is stored), or done(message).
+//   hand(token, command, text, done)
+//     writes the text as UTF-8 into a new memory file, seals it and hands it
+//     to the host, which saves from the same memory; done(null, answerText)
+//     with the save's JSON answer, or done(message).
 //
 // Only the main frame of a page at the app's own origin gets them, under a
 // property the bridge script takes away before any of the page's scripts run.
@@ -19,12 +17,10 @@
 #include <gio/gunixfdlist.h>
 #include <webkit2/webkit-web-extension.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <tuple>
 #include <utility>
 
 #include "bridge/bridge_script.hpp"
@@ -69,7 +65,6 @@ struct Channel {
 
     WebKitWebPage* page;
     channel::LoadTurns loads;
-    bool lending = false;  // a buffer is out with the page's write()
 };
 
 using SharedChannel = std::shared_ptr<Channel>;
@@ -113,32 +108,6 @@ bool token_matches(JSCValue* value) {
     const GText given(jsc_value_to_string(value));
     return bridge::same_token(given.get(), launch().token);
 }
-
-// A new ArrayBuffer of `size` bytes, allocated by the script engine: it
-// aborts the web process when asked to wrap memory it did not allocate
-// itself (that would switch off its Gigacage), so the bytes are copied
-// between the engine's buffer and the shared memory file, once each way.
-std::pair<GObjectPtr<JSCValue>, char*> engine_buffer(JSCContext* context, std::size_t size) {
-    GObjectPtr<JSCValue> array(jsc_value_new_typed_array(context, JSC_TYPED_ARRAY_UINT8, size));
-    GObjectPtr<JSCValue> buffer(jsc_value_typed_array_get_buffer(array.get()));
-    gsize length = 0;
-    auto* data = static_cast<char*>(jsc_value_array_buffer_get_data(buffer.get(), &length));
-    if (size == 0) {
-        static char nothing = 0;  // an empty buffer may have no data at all
-        return {std::move(buffer), &nothing};
-    }
-    if (data == nullptr || length != size) {
-        return {nullptr, nullptr};
-    }
-    return {std::move(buffer), data};
-}
-
-// Clears a buffer the page had: its bytes were copied on, and the engine's
-// copy of them should not wait for the collector. Handed-over buffers stay
-// usable to the page (the engine pins a buffer whose memory the extension
-// reads, and a pinned buffer cannot be detached), but they hold nothing, and
-// the host never reads them again.
-void clear(char* data, std::size_t size) { std::fill_n(data, size, '\0'); }
 
 // A message to the view and, later, its reply handed to `then` with the
 // page's callback; `then` runs on the web process's main thread.
@@ -233,25 +202,21 @@ void document_arrived(Waiting& waiting, WebKitUserMessage* reply, const char* er
         fail(done, channel::texts::no_document_bytes);
         return;
     }
-    GObjectPtr<JSCValue> buffer;
-    char* data = nullptr;
+    GObjectPtr<JSCValue> text;
     {
         auto mapping = channel::map_sealed(fd.get(), length);
         if (!mapping) {
             fail(done, mapping.error());
             return;
         }
-        std::tie(buffer, data) = engine_buffer(context, length);
-        if (!buffer) {
-            fail(done, channel::texts::no_document_bytes);
-            return;
-        }
-        std::copy_n(mapping->bytes().data(), length, data);
+        // The engine makes its string straight from the shared memory (its
+        // own UTF-8 decoder, several times faster than TextDecoder here);
+        // the memory is unmapped right after, and the host closed its file
+        // with the reply.
+        const GBytesPtr bytes(g_bytes_new_static(mapping->bytes().data(), length));
+        text.reset(jsc_value_new_string_from_bytes(context, bytes.get()));
     }
-    // The shared memory is gone once its mapping is (the host closed its
-    // file with the reply); the copy lives only while the page decodes it.
-    succeed(done, buffer.get());
-    clear(data, length);
+    succeed(done, text.get());
 }
 
 void answer_arrived(Waiting& waiting, WebKitUserMessage* reply, const char* error) {
@@ -289,80 +254,12 @@ void take(GPtrArray* args, gpointer data) {
     send(channel->page, message, std::move(waiting));
 }
 
-// What write() answered: the number of bytes it wrote into a buffer of
-// `size` bytes.
-nivra::Result<std::size_t> written_length(JSCValue* count, std::size_t size) {
-    if (count == nullptr || jsc_value_is_number(count) == FALSE) {
-        return nivra::failure(channel::texts::bad_length());
-    }
-    const double written = jsc_value_to_double(count);
-    switch (channel::check_length(written, size)) {
-        case channel::LengthCheck::NotWhole:
-            return nivra::failure(channel::texts::bad_length());
-        case channel::LengthCheck::BeyondBuffer:
-            return nivra::failure(channel::texts::length_beyond_buffer(size));
-        case channel::LengthCheck::Fits:
-            break;
-    }
-    return static_cast<std::size_t>(written);
-}
-
-// Lends the page a buffer of `size` bytes for write() and copies what it
-// wrote into a new sealed memory file; the file and the number of bytes, or
-// the refusal.
-struct Written {
-    nivra::store::UniqueFd fd{-1};
-    std::size_t length = 0;
-};
-
-nivra::Result<Written> lend(Channel& channel, JSCContext* context, std::size_t size,
-                            JSCValue* write) {
-    auto [buffer, data] = engine_buffer(context, size);
-    if (!buffer) {
-        return nivra::failure(channel::texts::bad_size());
-    }
-    channel.lending = true;
-    GObjectPtr<JSCValue> count(
-        jsc_value_function_call(write, JSC_TYPE_VALUE, buffer.get(), G_TYPE_NONE));
-    channel.lending = false;
-    const bool threw = jsc_context_get_exception(context) != nullptr;
-    jsc_context_clear_exception(context);
-    auto length = threw ? nivra::Result<std::size_t>(nivra::failure(channel::texts::write_failed()))
-                        : written_length(count.get(), size);
-    // A buffer comes zeroed; text written into it never starts with a zero
-    // byte, so a length over untouched bytes means the page wrote into a
-    // buffer it had already handed over.
-    if (length && *length > 0 && data[0] == '\0' &&
-        std::all_of(data, data + *length, [](char byte) { return byte == '\0'; })) {
-        length = nivra::failure(channel::texts::stale_buffer());
-    }
-    auto fd = length ? channel::create_memory_file(*length)
-                     : nivra::Result<nivra::store::UniqueFd>(nivra::failure(length.error()));
-    if (fd) {
-        auto mapping = channel::map_for_writing(fd->get(), *length);
-        if (mapping) {
-            std::copy_n(data, *length, mapping->bytes().data());
-        } else {
-            fd = nivra::failure(std::move(mapping.error()));
-        }
-    }
-    clear(data, length ? *length : size);
-    if (!fd) {
-        return nivra::failure(std::move(fd.error()));
-    }
-    if (auto sealed = channel::seal(fd->get()); !sealed) {
-        return nivra::failure(std::move(sealed.error()));
-    }
-    return Written{std::move(*fd), *length};
-}
-
-// hand(token, command, size, write, done)
+// hand(token, command, text, done)
 void hand(GPtrArray* args, gpointer data) {
     const SharedChannel& channel = *static_cast<SharedChannel*>(data);
     JSCValue* command = argument(args, 1);
-    JSCValue* size = argument(args, 2);
-    JSCValue* write = argument(args, 3);
-    JSCValue* done = argument(args, 4);
+    JSCValue* text = argument(args, 2);
+    JSCValue* done = argument(args, 3);
     if (done == nullptr || jsc_value_is_function(done) == FALSE) {
         return;
     }
@@ -371,8 +268,7 @@ void hand(GPtrArray* args, gpointer data) {
         fail(done, channel::texts::refused_message);
         return;
     }
-    if (command == nullptr || jsc_value_is_string(command) == FALSE || write == nullptr ||
-        jsc_value_is_function(write) == FALSE) {
+    if (command == nullptr || jsc_value_is_string(command) == FALSE) {
         fail(done, bridge::texts::unknown_body_command);
         return;
     }
@@ -381,32 +277,26 @@ void hand(GPtrArray* args, gpointer data) {
         fail(done, bridge::texts::unknown_body_command);
         return;
     }
-    if (channel->lending) {
-        // One buffer at a time: a hand-over from inside write() would
-        // leave the first buffer's bytes undecided.
-        fail(done, channel::texts::stale_buffer());
+    if (text == nullptr || jsc_value_is_string(text) == FALSE) {
+        fail(done, channel::texts::body_not_text);
         return;
     }
-    const double asked =
-        size != nullptr && jsc_value_is_number(size) != FALSE ? jsc_value_to_double(size) : -1;
-    switch (channel::check_length(asked, bridge::max_body_size)) {
-        case channel::LengthCheck::NotWhole:
-            fail(done, channel::texts::bad_size());
-            return;
-        case channel::LengthCheck::BeyondBuffer:
-            fail(done, bridge::texts::body_too_large(bridge::max_body_size));
-            return;
-        case channel::LengthCheck::Fits:
-            break;
+    // The engine's own conversion to UTF-8, straight from its string; the
+    // bridge script has refused text with unpaired surrogates already.
+    const GBytesPtr bytes(jsc_value_to_string_as_bytes(text));
+    gsize length = 0;
+    const auto* utf8 = static_cast<const char*>(g_bytes_get_data(bytes.get(), &length));
+    if (length > bridge::max_body_size) {
+        fail(done, bridge::texts::body_too_large(bridge::max_body_size));
+        return;
     }
-    auto written =
-        lend(*channel, jsc_value_get_context(done), static_cast<std::size_t>(asked), write);
-    if (!written) {
-        fail(done, written.error());
+    auto file = channel::sealed_copy(std::string_view(utf8 == nullptr ? "" : utf8, length));
+    if (!file) {
+        fail(done, file.error());
         return;
     }
     GObjectPtr<GUnixFDList> fds(g_unix_fd_list_new());
-    if (g_unix_fd_list_append(fds.get(), written->fd.get(), nullptr) < 0) {
+    if (g_unix_fd_list_append(fds.get(), file->get(), nullptr) < 0) {
         fail(done, channel::texts::channel_closed);
         return;
     }
@@ -416,8 +306,7 @@ void hand(GPtrArray* args, gpointer data) {
     waiting->then = &answer_arrived;
     auto* message = webkit_user_message_new_with_fd_list(
         std::string(channel::save_request).c_str(),
-        g_variant_new("(sst)", launch().token.c_str(), name.get(),
-                      static_cast<guint64>(written->length)),
+        g_variant_new("(sst)", launch().token.c_str(), name.get(), static_cast<guint64>(length)),
         fds.get());
     send(channel->page, message, std::move(waiting));
 }

@@ -3,10 +3,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include <cmath>
-#include <limits>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "channel/channel_rules.hpp"
@@ -15,29 +12,6 @@
 
 namespace nivra::channel {
 namespace {
-
-TEST(ChannelLengths, WholeNumbersUpToTheLimitFit) {
-    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
-    constexpr double infinity = std::numeric_limits<double>::infinity();
-    const std::vector<std::tuple<double, std::size_t, LengthCheck>> cases = {
-        {0, 0, LengthCheck::Fits},
-        {0, 10, LengthCheck::Fits},
-        {10, 10, LengthCheck::Fits},
-        {11, 10, LengthCheck::BeyondBuffer},
-        {1e300, 10, LengthCheck::BeyondBuffer},
-        // Above every size_t: must not wrap around to a small number.
-        {1.8446744073709552e19, std::numeric_limits<std::size_t>::max(), LengthCheck::BeyondBuffer},
-        {-1, 10, LengthCheck::NotWhole},
-        {-0.0, 10, LengthCheck::Fits},
-        {2.5, 10, LengthCheck::NotWhole},
-        {nan, 10, LengthCheck::NotWhole},
-        {infinity, 10, LengthCheck::NotWhole},
-        {-infinity, 10, LengthCheck::NotWhole},
-    };
-    for (const auto& [value, limit, expected] : cases) {
-        EXPECT_EQ(check_length(value, limit), expected) << value << " of " << limit;
-    }
-}
 
 TEST(ChannelLoads, OnlyTheLatestAskIsCurrent) {
     LoadTurns turns;

@@ -1,7 +1,7 @@
 // The document channel of the web-process extension, through the real window:
-// the document's bytes travel in shared memory both ways, exactly; the
-// channel's own refusals write nothing, and the next save works; its memory
-// is gone once a command is answered.
+// the document's bytes travel in sealed memory files both ways, exactly; the
+// refusals write nothing, and the next save works; the memory is gone once a
+// command is answered.
 import { readdirSync, readFileSync, readlinkSync } from 'node:fs';
 import { afterEach, describe, expect, it } from 'vitest';
 import { openDataFile } from './dataFileText';
@@ -32,15 +32,11 @@ const loadInPage = `
   window.__nivraHost.invoke('load_data', {}).then((answer) => done({ answer }), (error) => done({ thrown: String(error.message ?? error) }));`;
 
 // The raw operations and the token, which a window started for automation
-// exposes.
+// exposes: hand(token, command, text, done).
 const handRaw = `
-  const [size, written, useToken, done] = arguments;
+  const [token, command, text, done] = arguments;
   const channel = window.__nivraHost.__channel;
-  const token = useToken ? channel.token : 'not the token';
-  channel.hand(token, 'save_data', size, (buffer) => {
-    new Uint8Array(buffer).set(new TextEncoder().encode('{"raw":1}').subarray(0, buffer.byteLength));
-    return written;
-  }, (error, answer) => done(error === null ? { answer: JSON.parse(answer) } : { error }));`;
+  channel.hand(token ?? channel.token, command, text, (error, answer) => done(error === null ? { answer: JSON.parse(answer) } : { error }));`;
 
 async function saveText(session: NivraSession, text: string): Promise<Outcome> {
   return (await session.executeAsync(saveInPage, text)) as Outcome;
@@ -109,54 +105,39 @@ describe('the document channel', () => {
     await session.switchToFrame(null);
   });
 
-  it('refuses a wrong token, bad lengths and a spent buffer, writes nothing, and the next save works', async () => {
+  it('refuses a wrong token, a foreign command and a body that is not text, writes nothing, and the next save works', async () => {
     const session = await open();
     expect(generationOf(await saveText(session, '{"kept":1}'))).toBe('number');
     const before = readFileSync(session.dataFile);
-    const hand = async (size: number, written: number, useToken = true) =>
-      ((await session.executeAsync(handRaw, size, written, useToken)) as Outcome).error;
-    const refusals = [
-      await hand(64, 9, false),
-      await hand(64, 65),
-      await hand(64, -1),
-      await hand(64, 1e300),
-      await hand(64, Number.NaN),
-      await hand(64, 2.5),
-      await hand(2 ** 40, 9),
-      await hand(-5, 0),
-    ];
-    expect(refusals).toEqual([
-      'The command bridge refused a message that did not come from Nivra\'s page.',
-      'The save was refused: its length goes beyond its buffer of 64 bytes. Nothing was written.',
-      'The save was refused: its length is not a whole number of bytes within its buffer. Nothing was written.',
-      'The save was refused: its length goes beyond its buffer of 64 bytes. Nothing was written.',
-      'The save was refused: its length is not a whole number of bytes within its buffer. Nothing was written.',
-      'The save was refused: its length is not a whole number of bytes within its buffer. Nothing was written.',
-      'The save was refused: its body is larger than 256 MB. Nothing was written.',
-      'The save was refused: the buffer it asked for is not a whole number of bytes within the limit. Nothing was written.',
-    ]);
-    // A buffer kept past its hand-over is spent: it holds nothing any more,
-    // and bytes written to it instead of the new one are refused.
-    const spent = (await session.executeAsync(`
+    const hand = async (token: string | null, command: unknown, text: unknown) =>
+      ((await session.executeAsync(handRaw, token, command, text)) as Outcome).error;
+    const taken = (await session.executeAsync(`
       const done = arguments[0];
-      const channel = window.__nivraHost.__channel;
-      const token = channel.token;
-      let kept;
-      channel.hand(token, 'save_data', 16, (buffer) => { kept = buffer; new Uint8Array(buffer).set([123, 125]); return 2; }, (first) => {
-        const cleared = [...new Uint8Array(kept)].every((byte) => byte === 0);
-        channel.hand(token, 'save_data', 16, () => { new Uint8Array(kept).set([123, 125]); return 2; }, (error) => done({ first, cleared, error }));
-      });`)) as { first: string | null; cleared: boolean; error: string };
-    expect(spent).toEqual({
-      first: null,
-      cleared: true,
-      error: 'The save was refused: its buffer had already been handed to Nivra, so it no longer holds the page\'s bytes. Nothing was written.',
-    });
-    expect((await loadText(session)).answer).toBe('{}');
-    // The first of those saved "{}" legitimately; every refusal after it wrote nothing.
-    const afterRefusals = readFileSync(session.dataFile);
-    expect(afterRefusals.equals(before)).toBe(false);
-    expect(await hand(64, 9, false)).toBeDefined();
-    expect(readFileSync(session.dataFile).equals(afterRefusals)).toBe(true);
+      window.__nivraHost.__channel.take('not the token', (error, text) => done({ error, text }));`)) as { error: string; text: unknown };
+    expect([
+      taken.error,
+      await hand('not the token', 'save_data', '{"b":2}'),
+      await hand('', 'save_data', '{"b":2}'),
+      await hand(null, 'save_everything', '{"b":2}'),
+      await hand(null, 'save_data'.repeat(10), '{"b":2}'),
+      await hand(null, 7, '{"b":2}'),
+      await hand(null, 'save_data', 42),
+      await hand(null, 'save_changes', '{"generation":1e99,"order":[],"members":{}}'),
+    ]).toEqual([
+      'The command bridge refused a message that did not come from Nivra\'s page.',
+      'The command bridge refused a message that did not come from Nivra\'s page.',
+      'The command bridge refused a message that did not come from Nivra\'s page.',
+      undefined,
+      'There is no command of that name for a message body.',
+      'There is no command of that name for a message body.',
+      'A save body must be text.',
+      undefined,
+    ]);
+    expect(taken.text).toBeNull();
+    // Refused by the host's save bodies, in their own words.
+    const foreign = (await session.executeAsync(handRaw, null, 'save_everything', '{"b":2}')) as Outcome;
+    expect(foreign.answer).toEqual({ error: 'There is no command of that name for a message body.', whole: false });
+    expect(readFileSync(session.dataFile).equals(before)).toBe(true);
     expect(generationOf(await saveText(session, '{"next":"works"}'))).toBe('number');
     expect((await loadText(session)).answer).toBe('{"next":"works"}');
     expect(channelMemoryInUse()).toEqual([]);
@@ -170,11 +151,10 @@ describe('the document channel', () => {
       const channel = window.__nivraHost.__channel;
       const token = channel.token;
       const results = [];
-      const decode = (bytes) => bytes === null ? null : new TextDecoder().decode(bytes);
       const finish = () => { if (results.length === 2) done(results); };
       window.__nivraHost.send('save_data', '{"twice":2}').then(() => {
-        channel.take(channel.token, (error, bytes) => { results[0] = error ?? decode(bytes); finish(); });
-        channel.take(channel.token, (error, bytes) => { results[1] = error ?? decode(bytes); finish(); });
+        channel.take(channel.token, (error, text) => { results[0] = error ?? text; finish(); });
+        channel.take(channel.token, (error, text) => { results[1] = error ?? text; finish(); });
       });`)) as (string | null)[];
     expect(answers).toEqual([
       'The document was asked for again before this answer arrived, so this answer was dropped.',
