@@ -162,8 +162,10 @@ const char* refusal(WebKitUserMessage* reply) {
 // callback has been told why, and null.
 GVariant* accepted(JSCValue* done, WebKitUserMessage* reply, const char* error,
                    std::string_view name, const char* type, std::string_view otherwise) {
-    if (error != nullptr || (error = refusal(reply)) != nullptr) {
-        fail(done, error);
+    // Without a reply there is only the error; a reply may refuse.
+    const char* refused = error != nullptr ? error : refusal(reply);
+    if (refused != nullptr) {
+        fail(done, refused);
         return nullptr;
     }
     GVariant* params = parameters_of(reply, name, type);
