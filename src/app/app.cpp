@@ -6,12 +6,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "app/document_route.hpp"
 #include "app/instance_lock.hpp"
 #include "app/options.hpp"
 #include "app/single_instance.hpp"
@@ -54,7 +56,8 @@ constexpr DevServer dev_server = DevServer::Available;
 constexpr DevServer dev_server = DevServer::Unavailable;
 #endif
 
-// Start-up failures are the only thing Nivra ever writes to standard error.
+// Start-up failures, and the one line naming the document's route, are all
+// Nivra ever writes to standard error.
 void say(FILE* stream, const std::string& text) {
     // Nothing useful remains to be done when the terminal is gone.
     (void)std::fputs(text.c_str(), stream);
@@ -243,7 +246,9 @@ int run(int argc, char** argv, const StartupWatch& watch) {
     }
     config.files = context->files;
     config.html_policy = csp::production;
-    config.bridge_script = bridge::page_script(context->token);
+    config.bridge_script =
+        bridge::page_script(context->token, options->automation ? bridge::ChannelForTests::Exposed
+                                                                : bridge::ChannelForTests::Hidden);
     config.automation = options->automation ? shell::Automation::On : shell::Automation::Off;
     const auto harness = automation_environment(
         *options, [](const char* name) -> const char* { return std::getenv(name); });
@@ -254,6 +259,22 @@ int run(int argc, char** argv, const StartupWatch& watch) {
         config.script_dialogs = shell::ScriptDialogs::ForWebDriver;
     }
     config.save_bodies = save_bodies_on_store_thread(save_bodies, store_thread, main_loop);
+    std::error_code no_program;
+    const auto route =
+        choose_document_route(std::filesystem::read_symlink("/proc/self/exe", no_program),
+                              !options->dev_server, harness.without_extension);
+    say(stderr, route.description + "\n");
+    if (route.extension_directory) {
+        // The extension's loads are the bridge's load_data, in the same order
+        // on the store thread and behind the same token check.
+        config.document_channel = shell::DocumentChannelConfig{
+            *route.extension_directory, context->token, [&bridge](std::string token, auto answer) {
+                bridge.receive({{"token", std::move(token)},
+                                {"command", "load_data"},
+                                {"args", nlohmann::json::object()}},
+                               std::move(answer));
+            }};
+    }
 
     if (!watch.page_script.empty()) {
         config.probe_script = watch.page_script;

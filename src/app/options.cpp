@@ -40,6 +40,8 @@ AutomationEnvironment automation_environment(
     }
     const char* dialogs = lookup(window_dialogs_variable);
     environment.window_dialogs = dialogs != nullptr && std::string_view(dialogs) == "1";
+    const char* channel = lookup(document_channel_variable);
+    environment.without_extension = channel != nullptr && std::string_view(channel) == "messages";
     return environment;
 }
 

@@ -29,10 +29,15 @@ inline constexpr const char* download_folder_variable = "NIVRA_DOWNLOAD_DIR";
 // dialogs (otherwise left to WebDriver), so tests can answer them as a user.
 inline constexpr const char* window_dialogs_variable = "NIVRA_WINDOW_DIALOGS";
 
+// With --automation only: "messages" starts the window without the document
+// channel's web-process extension, on the routes a page without it takes.
+inline constexpr const char* document_channel_variable = "NIVRA_DOCUMENT_CHANNEL";
+
 // What the test harness sets through the environment for an automation run.
 struct AutomationEnvironment {
     std::optional<std::string> download_folder;
     bool window_dialogs = false;
+    bool without_extension = false;
 };
 
 // Reads it with `lookup` (getenv in the program); an ordinary start gets the

@@ -13,21 +13,40 @@ namespace nivra::bridge {
 namespace {
 
 // Placeholders (JSON literals): @TOKEN@, @HANDLER@, @ORIGIN@, @SAVE_PATH@,
-// @TOKEN_HEADER@, @COMMAND_HEADER@, @BROKEN_JSON@, @BROKEN_MEMBERS@.
-// `send` posts a save body to the app's own scheme; only the app's own page
-// has it, since a fetch from anywhere else would not be same-origin. A string
-// body is sent as UTF-8, where an unpaired surrogate would silently become
-// U+FFFD, so such text is refused as the script-message command refuses it.
+// @TOKEN_HEADER@, @COMMAND_HEADER@, @BROKEN_JSON@, @BROKEN_MEMBERS@,
+// @CHANNEL_PROPERTY@, @EXPOSE_CHANNEL@.
+// `send` hands a save body to the host: through the web-process extension's
+// document channel where the page has it (see src/extension), otherwise
+// posted to the app's own scheme; only the app's own page has either, since
+// a fetch from anywhere else would not be same-origin. Both carry UTF-8,
+// where an unpaired surrogate would silently become U+FFFD, so such text is
+// refused as the script-message command refuses it. With the channel,
+// `load_data` takes the document from shared memory and a string
+// `save_data` is sent as a body.
 constexpr std::string_view script_template = R"JS((() => {
   'use strict';
   const token = @TOKEN@;
   const channel = window.webkit.messageHandlers[@HANDLER@];
   const listeners = new Map();
+  const property = @CHANNEL_PROPERTY@;
+  const operations = Object.getOwnPropertyDescriptor(window, property)?.value;
+  delete window[property];
+  const own = location.origin === @ORIGIN@;
+  const shared = own ? operations : undefined;
+  const broken = (command) => new Error(command === 'save_data' ? @BROKEN_JSON@ : @BROKEN_MEMBERS@);
+  const take = shared && (() => new Promise((resolve, reject) => {
+    shared.take(token, (error, text) => (error === null ? resolve(text) : reject(new Error(error))));
+  }));
+  const hand = shared && ((command, body) => new Promise((resolve, reject) => {
+    shared.hand(token, command, body, (error, answer) => {
+      if (error !== null) reject(new Error(error));
+      else resolve(JSON.parse(answer));
+    });
+  }));
   const send = (command, body) => {
     if (typeof body !== 'string') return Promise.reject(new TypeError('A save body must be text.'));
-    if (!body.isWellFormed()) {
-      return Promise.reject(new Error(command === 'save_data' ? @BROKEN_JSON@ : @BROKEN_MEMBERS@));
-    }
+    if (!body.isWellFormed()) return Promise.reject(broken(command));
+    if (hand) return hand(command, body);
     return fetch(@SAVE_PATH@, {
       method: 'POST',
       headers: { [@TOKEN_HEADER@]: token, [@COMMAND_HEADER@]: command },
@@ -35,8 +54,16 @@ constexpr std::string_view script_template = R"JS((() => {
     }).then((response) => response.json());
   };
   const host = Object.freeze({
-    ...(location.origin === @ORIGIN@ && { send }),
+    ...(own && { send }),
+    ...(@EXPOSE_CHANNEL@ && shared && { __channel: Object.freeze({ take: shared.take, hand: shared.hand, token }) }),
     invoke(command, args) {
+      if (take && command === 'load_data') return take();
+      if (hand && command === 'save_data' && typeof args?.json === 'string' && args.json.isWellFormed()) {
+        return hand('save_data', args.json).then((answer) => {
+          if (typeof answer?.error === 'string') throw new Error(answer.error);
+          return null;
+        });
+      }
       return channel.postMessage({ token, command, args: args ?? {} });
     },
     listen(event, handler) {
@@ -81,7 +108,7 @@ Result<std::string> random_token() {
     return encode_hex(bytes);
 }
 
-std::string page_script(std::string_view token) {
+std::string page_script(std::string_view token, ChannelForTests channel) {
     std::string script(script_template);
     replace(script, "@TOKEN@", script_literal(token));
     replace(script, "@HANDLER@", script_literal(handler_name));
@@ -91,6 +118,8 @@ std::string page_script(std::string_view token) {
     replace(script, "@COMMAND_HEADER@", script_literal(command_header));
     replace(script, "@BROKEN_JSON@", script_literal(texts::unpaired_surrogate("json")));
     replace(script, "@BROKEN_MEMBERS@", script_literal(texts::unpaired_surrogate("members")));
+    replace(script, "@CHANNEL_PROPERTY@", script_literal(channel_property));
+    replace(script, "@EXPOSE_CHANNEL@", channel == ChannelForTests::Exposed ? "true" : "false");
     return script;
 }
 

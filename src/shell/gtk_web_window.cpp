@@ -12,6 +12,7 @@
 #include "common/callback_guard.hpp"
 #include "common/glib_ptr.hpp"
 #include "common/startup_trace.hpp"
+#include "shell/document_channel.hpp"
 #include "shell/download_target.hpp"
 #include "shell/downloads.hpp"
 #include "shell/identity.hpp"
@@ -96,7 +97,12 @@ class GtkWebWindow final : public WebWindow {
     GtkWebWindow(WindowConfig config, MessageHandler on_message)
         : config_(std::move(config)),
           on_message_(std::move(on_message)),
-          save_bodies_(config_.save_bodies, page::origin) {}
+          save_bodies_(config_.save_bodies, page::origin) {
+        if (config_.document_channel) {
+            channel_.emplace(config_.document_channel->load, config_.save_bodies,
+                             std::string(bridge::page_origin));
+        }
+    }
 
     ~GtkWebWindow() override {
         if (view_pending_ != 0) {
@@ -202,6 +208,9 @@ class GtkWebWindow final : public WebWindow {
         auto* security = webkit_web_context_get_security_manager(context.get());
         webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
         webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
+        if (config_.document_channel) {
+            load_extension(context.get(), *config_.document_channel, bridge::page_origin);
+        }
         if (config_.automation == Automation::On) {
             webkit_web_context_set_automation_allowed(context.get(), TRUE);
             g_signal_connect(context.get(), "automation-started",
@@ -239,6 +248,9 @@ class GtkWebWindow final : public WebWindow {
                          config_.automation == Automation::On ? TRUE : FALSE, nullptr));
         auto* settings = webkit_web_view_get_settings(view_);
         webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+        if (channel_) {
+            channel_->serve(view_);
+        }
         g_signal_connect(view_, "decide-policy", G_CALLBACK(&GtkWebWindow::on_decide_policy), this);
         if (config_.script_dialogs == ScriptDialogs::InWindow) {
             ask_script_dialogs_over_window(view_);
@@ -456,6 +468,7 @@ class GtkWebWindow final : public WebWindow {
     WindowConfig config_;
     MessageHandler on_message_;
     SaveBodyScheme save_bodies_;
+    std::optional<DocumentChannel> channel_;
     GtkWidget* window_ = nullptr;
     WebKitWebView* view_ = nullptr;  // owned by the window
     guint view_pending_ = 0;         // the source that will make the view

@@ -12,6 +12,7 @@
 #include "bridge/bridge.hpp"
 #include "bridge/main_loop.hpp"
 #include "common/result.hpp"
+#include "shell/document_channel_config.hpp"
 #include "shell/page_files.hpp"
 #include "shell/save_body.hpp"
 
@@ -42,6 +43,11 @@ struct WindowConfig {
     ScriptDialogs script_dialogs = ScriptDialogs::InWindow;
     // Answers the save bodies the page posts to its own scheme.
     SaveBodyHandler save_bodies;
+    // With it, the web process loads the document channel's extension and
+    // the window answers its messages (loads here, saves through
+    // `save_bodies`); without it the page keeps to script messages and
+    // save bodies posted to the scheme.
+    std::optional<DocumentChannelConfig> document_channel;
     // The start-up benchmark only: a script injected into the page at
     // document start, and what receives the text it posts to the message
     // handler `startup_probe_handler`; main thread.

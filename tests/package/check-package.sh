@@ -27,7 +27,8 @@ for path in \
   "usr/share/applications/$identifier.desktop" \
   "usr/share/metainfo/$component.metainfo.xml" \
   "usr/share/icons/hicolor/scalable/apps/$identifier.svg" \
-  "usr/share/$executable/screenshots/home.png"; do
+  "usr/share/$executable/screenshots/home.png" \
+  "usr/lib/$executable/web-extensions/libnivra-document-channel.so"; do
   [[ -s $root/$path ]] || fail "missing /$path"
 done
 for size in 16 24 32 48 64 128 256 512; do
@@ -36,6 +37,10 @@ for size in 16 24 32 48 64 128 256 512; do
 done
 [[ -x $root/usr/bin/$executable ]] || fail "the program is not executable"
 "$root/usr/bin/$executable" --version | grep -q '^Nivra ' || fail "the packaged program does not run"
+# WebKit finds the document channel's extension by this entry point.
+nm -D --defined-only "$root/usr/lib/$executable/web-extensions/libnivra-document-channel.so" |
+  grep -q ' webkit_web_extension_initialize_with_user_data$' ||
+  fail "the web-process extension lacks its entry point"
 desktop-file-validate "$root/usr/share/applications/$identifier.desktop"
 appstreamcli validate --no-net "$root/usr/share/metainfo/$component.metainfo.xml" >/dev/null
 # Every screenshot the metainfo names is carried by the package.

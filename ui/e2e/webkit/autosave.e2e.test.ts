@@ -76,9 +76,11 @@ function seededKinds(seed: number, count: number): Kind[][] {
   return Array.from({ length: count }, () => Array.from({ length: 1 + Math.floor(next() * 2) }, () => kinds[Math.floor(next() * kinds.length)] as Kind));
 }
 
-describe('autosave through the window', () => {
+// Through the document channel's shared memory and through the posts of a
+// page without it; only posts can be counted, from the page's fetch.
+describe.each<'shared' | 'messages'>(['shared', 'messages'])('autosave through the window (%s)', (documentChannel) => {
   it.each([[11], [2024]])('keeps the file equal to the page document over random updates (seed %i)', async (seed) => {
-    const session = await NivraSession.start();
+    const session = await NivraSession.start({ documentChannel });
     sessions.push(session);
     await session.waitForFirstSave();
     const failAt = new Set([6, 13]);
@@ -101,7 +103,8 @@ describe('autosave through the window', () => {
       expect(lastStored === step.text, `step ${String(index)} ${steps.join('+')}`).toBe(true);
     }
     // Changes travel alone except after the failures.
-    expect(posted.filter((command) => command === 'save_changes').length).toBeGreaterThanOrEqual(18);
-    expect(posted.filter((command) => command === 'save_data').length).toBeLessThanOrEqual(4);
+    const counted = documentChannel === 'messages';
+    expect(posted.filter((command) => command === 'save_changes').length >= 18 || !counted).toBe(true);
+    expect(posted.filter((command) => command === 'save_data').length <= 4 || !counted).toBe(true);
   });
 });

@@ -73,7 +73,9 @@ let session: NivraSession;
 
 beforeAll(async () => {
   ollama = await FakeOllama.start();
-  session = await NivraSession.start();
+  // The page's saves are watched at its fetch, so they go as posts: the
+  // route of a page without the document channel.
+  session = await NivraSession.start({ documentChannel: 'messages' });
   await session.waitForFirstSave();
   await session.setScriptTimeout(120_000);
   await session.executeAsync(watchSavesInPage);

@@ -159,6 +159,8 @@ describe('a whole session leaves nothing readable behind and nothing leaves the 
     const files = fileCount([homedir(), privateTmp]);
     expect(files).toBeGreaterThan(5);
     expect(sightings([homedir(), privateTmp], everyCanary, [backup, exportFile])).toEqual([]);
+    // The document's shared memory never was a file: none in the shared memory folder either.
+    expect(sightings(['/dev/shm'], [...everyCanary, searchWord])).toEqual([]);
     // The search left nothing anywhere, the backup included.
     expect(sightings([homedir(), privateTmp, userFiles], [searchWord])).toEqual([]);
     // Those two folders are the whole search: Nivra created nothing anywhere else.

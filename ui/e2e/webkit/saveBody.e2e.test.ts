@@ -23,8 +23,10 @@ afterEach(async () => {
   for (const session of sessions.splice(0)) await session.close();
 });
 
-async function open(): Promise<NivraSession> {
-  const session = await NivraSession.start();
+type Route = 'shared' | 'messages';
+
+async function open(documentChannel: Route): Promise<NivraSession> {
+  const session = await NivraSession.start({ documentChannel });
   sessions.push(session);
   await session.settleToEmptyStore();
   return session;
@@ -42,9 +44,11 @@ async function stored(session: NivraSession): Promise<unknown> {
   return (await session.invoke('load_data', {})).value;
 }
 
-describe('save bodies through the window', () => {
+// Through the document channel's shared memory, and posted to the scheme as
+// a page without the web-process extension does.
+describe.each<Route>(['shared', 'messages'])('save bodies through the window (%s)', (route) => {
   it('stores a whole document, then splices changed members into it', async () => {
-    const session = await open();
+    const session = await open(route);
     const first = await send(session, 'save_data', '{"a":"Привет","b":[1,2],"c":{"x":"🌱"}}');
     expect(first.generation).toEqual(expect.any(Number));
     const generation = first.generation ?? 0;
@@ -57,7 +61,7 @@ describe('save bodies through the window', () => {
   });
 
   it('refuses bodies without the token or with broken members, writing nothing', async () => {
-    const session = await open();
+    const session = await open(route);
     const { generation } = await send(session, 'save_data', '{"a":1}');
     const before = readFileSync(session.dataFile);
     const refusals = [
@@ -80,8 +84,8 @@ describe('save bodies through the window', () => {
     expect(await send(session, 'save_changes', changes(generation ?? 0, ['a'], { a: '2' }))).toEqual({ generation: (generation ?? 0) + 1 });
   });
 
-  it('refuses a save posted from a frame of another origin, even with the real token', async () => {
-    const session = await open();
+  it.runIf(route === 'messages')('refuses a save posted from a frame of another origin, even with the real token', async () => {
+    const session = await open(route);
     await send(session, 'save_data', '{"a":1}');
     const before = readFileSync(session.dataFile);
     // The worst case: the token has leaked. The page's own fetch is caught
@@ -93,16 +97,7 @@ describe('save bodies through the window', () => {
       void window.__nivraHost.send('save_data', '{"caught":1}');
     `)) as Record<string, string>;
     expect(headers['X-Nivra-Token']).toMatch(/\S/);
-    await session.executeAsync(`
-      const done = arguments[0];
-      const frame = document.createElement('iframe');
-      frame.id = 'foreign';
-      frame.sandbox = 'allow-scripts';
-      frame.onload = () => done();
-      frame.src = '/foreign';
-      document.body.append(frame);
-    `);
-    await session.switchToFrame(await session.find('#foreign'));
+    await session.enterForeignFrame();
     const outcomes = (await session.executeAsync(`
       const [headers, done] = arguments;
       const post = (init) => fetch('nivra://localhost/__nivra/save', { method: 'POST', ...init })
@@ -116,7 +111,7 @@ describe('save bodies through the window', () => {
   });
 
   it('after a failed save asks for the whole document, and a whole save then works', async () => {
-    const session = await open();
+    const session = await open(route);
     const { generation } = await send(session, 'save_data', '{"a":1}');
     await withSavesFailing(session, async () => {
       const failed = await send(session, 'save_changes', changes(generation ?? 0, ['a'], { a: '2' }));

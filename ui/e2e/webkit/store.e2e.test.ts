@@ -24,12 +24,15 @@ function forgetKey(): void {
   }
 }
 
+/** Through the document channel's shared memory, or as a page without the web-process extension. */
+type Route = 'shared' | 'messages';
+
 const sessions: NivraSession[] = [];
 const dataHomes: string[] = [];
 
 /** A window whose page has drawn and made its first save, on an emptied store. */
-async function openEmpty(): Promise<NivraSession> {
-  const session = await NivraSession.start();
+async function openEmpty(documentChannel: Route): Promise<NivraSession> {
+  const session = await NivraSession.start({ documentChannel });
   sessions.push(session);
   await session.settleToEmptyStore();
   return session;
@@ -46,10 +49,10 @@ afterEach(async () => {
   for (const dataHome of dataHomes.splice(0)) rmSync(dataHome, { recursive: true, force: true });
 });
 
-describe('the data file through the window', () => {
+describe.each<Route>(['shared', 'messages'])('the data file through the window (%s)', (documentChannel) => {
   it('answers null on a fresh installation and creates nothing but the lock, on disk or in the keyring', async () => {
     forgetKey();
-    const session = await openEmpty();
+    const session = await openEmpty(documentChannel);
     expect(await session.invoke('load_data', {})).toEqual({ ok: true, value: null });
     // The running Nivra's lock on its data directory is all there is.
     expect(readdirSync(join(session.dataHome, 'app.nivra'))).toEqual(['nivra.lock']);
@@ -59,7 +62,7 @@ describe('the data file through the window', () => {
   it('keeps a saved document encrypted across a restart', async () => {
     forgetKey();
     const dataHome = keptDataHome();
-    const first = await NivraSession.start({ dataHome });
+    const first = await NivraSession.start({ dataHome, documentChannel });
     sessions.push(first);
     await first.waitForFirstSave();
     const written = await first.invoke('load_data', {});
@@ -78,14 +81,14 @@ describe('the data file through the window', () => {
     expect(file.includes(Buffer.from('settings'))).toBe(false);
     expect(storedKey()).toMatch(/^[0-9a-f]{64}$/);
 
-    const second = await NivraSession.start({ dataHome });
+    const second = await NivraSession.start({ dataHome, documentChannel });
     sessions.push(second);
     await second.waitFor('.app-shell');
     expect(await second.invoke('load_data', {})).toEqual({ ok: true, value: pageDocument });
   });
 
   it('hands back exactly the text it stored', async () => {
-    const session = await openEmpty();
+    const session = await openEmpty(documentChannel);
     const texts = [
       // A leading byte order mark is part of the text, not a hint to drop.
       `\uFEFF${document}`,
@@ -99,7 +102,7 @@ describe('the data file through the window', () => {
   });
 
   it('rejects save_data without a text json and writes nothing', async () => {
-    const session = await openEmpty();
+    const session = await openEmpty(documentChannel);
     expect(await session.invoke('save_data', {})).toEqual({
       ok: false,
       error: 'Command save_data is missing its argument json.',
@@ -112,7 +115,7 @@ describe('the data file through the window', () => {
   });
 
   it('protects a data file whose key has gone until the data is cleared', async () => {
-    const session = await openEmpty();
+    const session = await openEmpty(documentChannel);
     expect((await session.invoke('save_data', { json: document })).ok).toBe(true);
     const before = readFileSync(session.dataFile);
     forgetKey();

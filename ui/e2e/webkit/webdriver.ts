@@ -67,6 +67,8 @@ export interface SessionOptions {
   windowDialogs?: boolean;
   /** Start this program instead of Nivra (say, a script that runs Nivra under a tracer). */
   binary?: string;
+  /** 'messages': start without the document channel's web-process extension, on the routes a page without it takes. */
+  documentChannel?: 'shared' | 'messages';
 }
 
 /** One automation session on a fresh Nivra window with its own data directory. */
@@ -91,6 +93,7 @@ export class NivraSession {
         XDG_DATA_HOME: dataHome,
         ...(options.downloadFolder === undefined ? {} : { NIVRA_DOWNLOAD_DIR: options.downloadFolder }),
         ...(options.windowDialogs ? { NIVRA_WINDOW_DIALOGS: '1' } : {}),
+        ...(options.documentChannel === 'messages' ? { NIVRA_DOCUMENT_CHANNEL: 'messages' } : {}),
       },
       stdio: ['ignore', 'ignore', 'inherit'],
     });
@@ -173,6 +176,22 @@ export class NivraSession {
       const keeper = window.__nivraKeeper;
       if (keeper === undefined) done(null);
       else keeper.settle().then(() => done(null));`);
+  }
+  /**
+   * Adds a sandboxed frame (an opaque origin of its own, scripts allowed) to
+   * the page and switches into it: the page's own scheme as another origin
+   * sees it.
+   */
+  async enterForeignFrame(): Promise<void> {
+    await this.executeAsync(`
+      const done = arguments[0];
+      const frame = document.createElement('iframe');
+      frame.id = 'foreign';
+      frame.sandbox = 'allow-scripts';
+      frame.onload = () => done();
+      frame.src = '/foreign';
+      document.body.append(frame);`);
+    await this.switchToFrame(await this.find('#foreign'));
   }
   /** Waits two animation frames, so a screenshot shows the latest drawing. */
   async afterTwoFrames(): Promise<void> {
