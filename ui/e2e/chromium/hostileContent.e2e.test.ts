@@ -312,7 +312,9 @@ describe('hostile texts on every screen in Chromium', () => {
     await frame.goTo('sessions');
     const summary = new SessionsPage(page).summaryCard;
     await summary.getByRole('button', { name: en.sessions.summaryRewrite }).click();
-    await expect.poll(async () => (await summary.locator('.summary-text').textContent())?.startsWith(rewritten[0] ?? '')).toBe(true);
+    // Compared as the summary's start, so a failure shows what the summary said instead.
+    const first = rewritten[0] ?? '';
+    await expect.poll(async () => (await summary.locator('.summary-text').textContent())?.slice(0, first.length)).toBe(first);
     await expectShownAsText(page, 'rewritten summary', rewritten);
     await frame.goTo('settings');
     const settings = new SettingsScreen(page);
