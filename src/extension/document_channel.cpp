@@ -234,6 +234,12 @@ void answer_arrived(Waiting& waiting, WebKitUserMessage* reply, const char* erro
     succeed(done, text.get());
 }
 
+// A call is answered only for the launch token, on the app's own page.
+bool caller_allowed(const SharedChannel& channel, JSCValue* token) {
+    return token_matches(token) && channel->page != nullptr &&
+           own_page(webkit_web_page_get_uri(channel->page));
+}
+
 // take(token, done)
 void take(GPtrArray* args, gpointer data) {
     const SharedChannel& channel = *static_cast<SharedChannel*>(data);
@@ -241,8 +247,7 @@ void take(GPtrArray* args, gpointer data) {
     if (done == nullptr || jsc_value_is_function(done) == FALSE) {
         return;
     }
-    if (!token_matches(argument(args, 0)) || channel->page == nullptr ||
-        !own_page(webkit_web_page_get_uri(channel->page))) {
+    if (!caller_allowed(channel, argument(args, 0))) {
         fail(done, channel::texts::refused_message);
         return;
     }
@@ -265,8 +270,7 @@ void hand(GPtrArray* args, gpointer data) {
     if (done == nullptr || jsc_value_is_function(done) == FALSE) {
         return;
     }
-    if (!token_matches(argument(args, 0)) || channel->page == nullptr ||
-        !own_page(webkit_web_page_get_uri(channel->page))) {
+    if (!caller_allowed(channel, argument(args, 0))) {
         fail(done, channel::texts::refused_message);
         return;
     }
