@@ -311,7 +311,11 @@ describe('hostile texts on every screen in Chromium', () => {
     await browser.ollama.scriptChats([{ content: rewritten.join('\n') }]);
     await frame.goTo('sessions');
     const summary = new SessionsPage(page).summaryCard;
-    await summary.getByRole('button', { name: en.sessions.summaryRewrite }).click();
+    // From the keyboard: the button sits far down the page, and the notes
+    // beside it are measured as they are drawn there; the page's scroll
+    // follows them, which can move the button from under a pointer between
+    // aiming and pressing. A focused button is pressed wherever it went.
+    await summary.getByRole('button', { name: en.sessions.summaryRewrite }).press('Enter');
     // Compared as the summary's start, so a failure shows what the summary said instead.
     const first = rewritten[0] ?? '';
     await expect.poll(async () => (await summary.locator('.summary-text').textContent())?.slice(0, first.length)).toBe(first);
