@@ -69,6 +69,33 @@ describe('StepRunner', () => {
     expect(saved).toEqual([['b']]);
   });
 
+  it.each([
+    ['kept', undefined, ['restored']],
+    ['refused', 'No space left on device', ['b', 'a']],
+  ])('lets go of a restored backup once its snapshot is %s, after taking back a refused one', async (_, refuse, expected) => {
+    const { keeper, saved, data } = await setUp(refuse === undefined ? {} : { refuse });
+    const released: boolean[] = [];
+    const runner = new StepRunner({
+      applyStep: async (update, guard) => {
+        const handle = await keeper.applyStep(update, guard);
+        return { ...handle, release: () => { released.push(true); handle.release(); } };
+      },
+      snapshots: { take: () => (refuse === undefined ? Promise.resolve() : Promise.reject(new Error(refuse))) } as unknown as SnapshotStore,
+    });
+    const restored = withNote({ ...defaultAppData(FIXED_NOW), sessionEntries: [] }, 'restored');
+    const { kept } = await runner.run('restore-backup', () => restored);
+    expect(released).toEqual([]);
+    expect(await kept).toBe(refuse === undefined);
+    await vi.advanceTimersByTimeAsync(0);
+    expect(released).toEqual([true]);
+    expect(noteIds(data())).toEqual(expected);
+    expect(runner.getSnapshot()).toEqual(refuse === undefined ? undefined : { kind: 'notTaken', message: refuse });
+    // Later changes are the document's own, not a record to replay.
+    keeper.setData((current) => withNote(current, 'c'));
+    await vi.advanceTimersByTimeAsync(SAVE_DELAY_MS);
+    expect(saved.at(-1)).toEqual(['c', ...expected]);
+  });
+
   it('takes the step back and says why when the snapshot cannot be kept; nothing of it is saved', async () => {
     const { runner, saved, data } = await setUp({ refuse: 'No space left on device' });
     const { kept } = await runner.run('delete-dialog', deleteNote('a'));

@@ -75,6 +75,12 @@ export class StepRunner {
         this.endOffer();
       }, UNDO_WINDOW_MS);
       this.show({ kind: 'undo', step: kind });
+    } else {
+      // Nothing offers to undo it: once its snapshot has settled (a failed one
+      // takes the step back first), the keeper need not hold on to the
+      // document it replaced nor to the changes made since.
+      const release = () => { handle.release(); };
+      void handle.kept.then(release, release);
     }
     const kept = handle.kept.then(
       () => true,
