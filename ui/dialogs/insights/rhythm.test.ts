@@ -5,7 +5,7 @@ import type { DialogImport, Participant } from '../../document/types';
 import { importDialog } from '../importDialog';
 import { answerDateOrder, dateOrderSamples } from './dateOrder';
 import { medianOf, rhythmFigures, type ParticipantRhythm } from './rhythm';
-import { readTimestamp, weekdayAndHour } from './timestamps';
+import { hourOf, readTimestamp, weekdayOf } from './timestamps';
 
 /** A WhatsApp-like dialog of [speaker, "dd.mm.yy hh:mm", text] rows, read day first. */
 function dialogOf(rows: readonly (readonly [string, string | undefined, string])[], dateOrder: 'day_first' | 'undecided' = 'day_first'): DialogImport {
@@ -67,8 +67,12 @@ describe('readTimestamp', () => {
   });
 
   it('gives Monday-first weekdays and hours', () => {
-    expect(weekdayAndHour(Date.UTC(2023, 0, 16, 9, 5) / 1000)).toEqual({ weekday: 0, hour: 9 });
-    expect(weekdayAndHour(Date.UTC(1969, 11, 28, 23, 0) / 1000)).toEqual({ weekday: 6, hour: 23 });
+    for (const [time, weekday, hour] of [
+      [Date.UTC(2023, 0, 16, 9, 5), 0, 9],
+      [Date.UTC(1969, 11, 28, 23, 0), 6, 23],
+    ] as const) {
+      expect([weekdayOf(time / 1000), hourOf(time / 1000)]).toEqual([weekday, hour]);
+    }
   });
 });
 

@@ -5,7 +5,7 @@
 
 import { quickselect } from 'd3-array';
 import type { DialogImport } from '../../document/types';
-import { dialogDates, readTimestamp, weekdayAndHour, weekStart } from './timestamps';
+import { dialogDates, hourOf, readTimestamp, weekdayOf, weekStart } from './timestamps';
 
 /** Gaps longer than a day are no answer but a new start. */
 export const LONGEST_REPLY_SECONDS = 86_400;
@@ -94,12 +94,16 @@ export function rhythmFigures(dialog: DialogImport): RhythmFigures {
 
   const dates = dialogDates(dialog);
   const order = dates.kind === 'ordered' ? dates.order : undefined;
+  // One slot per message, filled in a single pass and sorted out per
+  // participant afterwards: half a million messages leave no garbage behind.
+  const count = messages.length;
+  const times = new Float64Array(count).fill(Number.NaN);
+  const speaker = new Int32Array(count);
+  const lengthAt = new Float64Array(count);
+  const replyAt = new Float64Array(count).fill(Number.NaN);
   const messageCounts: number[] = [];
-  const lengths: number[][] = [];
-  const replies: number[][] = [];
+  const replyCounts: number[] = [];
   const starts: number[] = [];
-  const times = new Float64Array(messages.length).fill(Number.NaN);
-  const speaker = new Int32Array(messages.length);
   const heatmap = emptyHeatmap();
   let timedMessages = 0;
   let backwardSteps = 0;
@@ -109,20 +113,21 @@ export function rhythmFigures(dialog: DialogImport): RhythmFigures {
   let firstTime: number | undefined;
   let lastTime: number | undefined;
 
-  messages.forEach((message, position) => {
+  for (let position = 0; position < count; position++) {
+    const message = messages[position] as DialogImport['parsedMessages'][number];
     const who = indexOf(message.participantId);
     speaker[position] = who;
     messageCounts[who] = (messageCounts[who] ?? 0) + 1;
-    (lengths[who] ??= []).push(message.text.length);
-    if (order === undefined || message.timestamp === undefined) return;
+    lengthAt[position] = message.text.length;
+    if (order === undefined || message.timestamp === undefined) continue;
     const time = readTimestamp(message.timestamp, order);
-    if (time === undefined) return;
+    if (time === undefined) continue;
     times[position] = time;
     timedMessages++;
     firstTime = firstTime === undefined ? time : Math.min(firstTime, time);
     lastTime = lastTime === undefined ? time : Math.max(lastTime, time);
-    const { weekday, hour } = weekdayAndHour(time);
-    const row = heatmap[weekday] as number[];
+    const row = heatmap[weekdayOf(time)] as number[];
+    const hour = hourOf(time);
     row[hour] = (row[hour] ?? 0) + 1;
     const gap = time - previousTime;
     if (Number.isNaN(previousTime) || gap >= SILENCE_SECONDS) {
@@ -132,11 +137,14 @@ export function rhythmFigures(dialog: DialogImport): RhythmFigures {
       backwardSteps++;
     }
     if (who !== previousSpeaker && previousSpeaker !== -1 && gap >= 0 && gap <= LONGEST_REPLY_SECONDS) {
-      (replies[who] ??= []).push(gap);
+      replyAt[position] = gap;
+      replyCounts[who] = (replyCounts[who] ?? 0) + 1;
     }
     previousTime = time;
     previousSpeaker = who;
-  });
+  }
+  const lengths = perParticipant(lengthAt, speaker, messageCounts);
+  const replies = perParticipant(replyAt, speaker, replyCounts);
 
   const { series, others } = chooseSeries(participantIds, messageCounts);
   return {
@@ -144,15 +152,15 @@ export function rhythmFigures(dialog: DialogImport): RhythmFigures {
     timedMessages,
     untimed: timedMessages > 0 ? undefined : dates.kind === 'undecided' ? 'undecided' : 'none',
     participants: participantIds.map((participantId, index) => {
-      const own = lengths[index] ?? [];
-      const answers = replies[index] ?? [];
+      const own = lengths[index] ?? new Float64Array(0);
+      const answers = replies[index] ?? new Float64Array(0);
       return {
         participantId,
         messages: messageCounts[index] ?? 0,
-        medianLength: medianOf(new Float64Array(own)) ?? 0,
+        medianLength: medianOf(own) ?? 0,
         meanLength: own.length === 0 ? 0 : own.reduce((sum, length) => sum + length, 0) / own.length,
         replies: answers.length,
-        medianReplySeconds: medianOf(new Float64Array(answers)),
+        medianReplySeconds: medianOf(answers),
         conversationStarts: starts[index] ?? 0,
       };
     }),
@@ -165,6 +173,25 @@ export function rhythmFigures(dialog: DialogImport): RhythmFigures {
     firstTime,
     lastTime,
   };
+}
+
+/**
+ * The values of each participant's messages, in message order: `values` holds
+ * one per message (NaN where a message has none), `counts` how many each
+ * participant has.
+ */
+function perParticipant(values: Float64Array, speaker: Int32Array, counts: readonly (number | undefined)[]): Float64Array[] {
+  const own = Array.from(counts, (size) => new Float64Array(size ?? 0));
+  const filled = new Int32Array(own.length);
+  for (let position = 0; position < values.length; position++) {
+    const value = values[position] as number;
+    if (Number.isNaN(value)) continue;
+    const who = speaker[position] as number;
+    const at = filled[who] as number;
+    (own[who] as Float64Array)[at] = value;
+    filled[who] = at + 1;
+  }
+  return own;
 }
 
 /**

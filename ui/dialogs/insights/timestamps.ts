@@ -125,13 +125,16 @@ export function dialogDates(dialog: DialogImport): DialogDates {
   return { kind: 'ordered', order: dayFirst ? 'day_first' : 'month_first' };
 }
 
-/** Monday-first weekday (0 Monday … 6 Sunday) and hour of a time in seconds. */
-export function weekdayAndHour(seconds: number): { weekday: number; hour: number } {
+/** Monday-first weekday (0 Monday … 6 Sunday) of a time in seconds. */
+export function weekdayOf(seconds: number): number {
   const days = Math.floor(seconds / SECONDS_PER_DAY);
   // 1 January 1970 was a Thursday.
-  const weekday = (((days + 3) % 7) + 7) % 7;
-  const hour = Math.floor((seconds - days * SECONDS_PER_DAY) / 3600);
-  return { weekday, hour };
+  return (((days + 3) % 7) + 7) % 7;
+}
+
+/** Hour of the day (0–23) of a time in seconds. */
+export function hourOf(seconds: number): number {
+  return Math.floor((seconds - Math.floor(seconds / SECONDS_PER_DAY) * SECONDS_PER_DAY) / 3600);
 }
 
 /** The Monday 00:00 that starts the week of a time, in seconds. */
