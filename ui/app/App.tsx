@@ -14,6 +14,7 @@ import { StepRunner } from '../shell/steps/stepRunner';
 import { StepsProvider } from '../shell/steps/StepsContext';
 import { replaceStoredFor } from './replaceStored';
 import { ROUTE_PAGES } from './routePages';
+import { afterNextFrame } from './afterNextFrame';
 import { useDocumentKeeper, useDocumentState } from './useDocument';
 
 /** A keeper that loads from and saves to the platform's store. */
@@ -50,14 +51,20 @@ export function App({ platform }: { platform: Platform }) {
     return index;
   });
   // The index follows every document the keeper holds; it starts reading
-  // after the first screen is drawn, in slices.
+  // after the first screen is drawn, in slices. A change reaches it after the
+  // frame that shows the change, so a keystroke's frame never waits for it.
   useEffect(() => {
     const follow = () => {
       const current = keeper.state;
       if (current.status === 'ready') search.follow(current.data);
     };
     follow();
-    return keeper.subscribe(follow);
+    const later = afterNextFrame(follow);
+    const unsubscribe = keeper.subscribe(later.request);
+    return () => {
+      unsubscribe();
+      later.cancel();
+    };
   }, [keeper, search]);
   return (
     <PlatformProvider platform={platform}>

@@ -10,10 +10,10 @@ import { useDestructiveStep } from '../shell/steps/StepsContext';
 import { useLatestCallback } from '../shell/useLatestCallback';
 import { VirtualList, type RevealTarget, type VirtualListHandle } from '../shell/VirtualList';
 import { ItemCard } from './ItemCard';
-import { countDuplicates, mergeDuplicates } from '../domain/selfMap';
-import { replaceSelfMapItems } from '../domain/selfMap';
+import { mergeDuplicates, replaceSelfMapItems } from '../domain/selfMap';
+import { mapViewOf, nextMapView } from './mapView';
 import { addSelfMapItem, deleteSelfMapItem, updateSelfMapItem } from './updates';
-import { categoryCounts, deleteQuote, keepUnchangedGroups, visibleGroups, type CategoryFilter, type ItemGroup } from './view';
+import { deleteQuote, type CategoryFilter, type ItemGroup } from './view';
 
 /** An item card's height before it is drawn (a card with a short text). */
 const CARD_HEIGHT = 236;
@@ -35,10 +35,12 @@ export function SelfMapPage({ data, update, navigate, ref, itemId }: SelfMapPage
   const step = useDestructiveStep(update);
   const [filter, setFilter] = useState<CategoryFilter>('all');
   const items = data.selfMap.items;
-  const duplicates = countDuplicates(items);
-  // The groups drawn last time, so the ones a change did not touch are handed down unchanged.
-  const [drawnGroups] = useState(() => new Map<SelfMapCategory, ItemGroup>());
-  const groups = keepUnchangedGroups(visibleGroups(items, filter), drawnGroups);
+  // The view drawn last time: a keystroke's view is worked out from it, and
+  // the groups the keystroke did not touch are handed down unchanged.
+  const [drawn, setDrawn] = useState(() => mapViewOf(items, filter));
+  const view = nextMapView(drawn, items, filter);
+  if (view !== drawn) setDrawn(view);
+  const { groups, counts, duplicates } = view;
   const lists = useRef(new Map<SelfMapCategory, VirtualListHandle>());
   const revealItem = useCallback((id: string, focus?: RevealTarget) => {
     const category = items.find((item) => item.id === id)?.category;
@@ -105,7 +107,7 @@ export function SelfMapPage({ data, update, navigate, ref, itemId }: SelfMapPage
         <FilterButton active={filter === 'all'} onClick={() => { setFilter('all'); }}>
           {`${t.selfMap.all} · ${items.length}`}
         </FilterButton>
-        {categoryCounts(items).map(({ category, count }) => (
+        {counts.map(({ category, count }) => (
           <FilterButton key={category} active={filter === category} onClick={() => { setFilter(category); }}>
             {`${t.categories[category]} · ${count}`}
           </FilterButton>

@@ -1,10 +1,10 @@
 import { describe, expect, it } from 'vitest';
 import { defaultAppData } from '../document/defaults';
 import { dialog, report } from '../document/testFixtures';
-import type { SelfMapCategory, SelfMapItem } from '../document/types';
+import type { SelfMapItem } from '../document/types';
 import { de } from '../i18n/de';
 import { en } from '../i18n/en';
-import { categoryCounts, deleteQuote, keepUnchangedGroups, provenanceOf, visibleGroups, type ItemGroup } from './view';
+import { categoryCounts, deleteQuote, provenanceOf, visibleGroups } from './view';
 
 const AT = '2026-03-01T10:00:00.000Z';
 const item = (id: string, overrides: Partial<SelfMapItem> = {}): SelfMapItem => ({
@@ -33,16 +33,6 @@ describe('Self Map view', () => {
     ]);
     expect(visibleGroups(items, 'fear')).toHaveLength(1);
     expect(visibleGroups(items, 'value')).toEqual([]);
-  });
-
-  it('hands back a group drawn before as the same object while its items are the same', () => {
-    const drawn = new Map<SelfMapCategory, ItemGroup>();
-    const first = keepUnchangedGroups(visibleGroups(items, 'all'), drawn);
-    // One fear item edited: only the fear group is new.
-    const edited = items.map((entry) => (entry.id === 'd' ? { ...entry, text: 'changed' } : entry));
-    const second = keepUnchangedGroups(visibleGroups(edited, 'all'), drawn);
-    expect(second.map((group, index) => group === first[index])).toEqual([true, false, true]);
-    expect(second[1]?.items.map((entry) => entry.text)).toEqual(['b', 'changed']);
   });
 
   it.each([

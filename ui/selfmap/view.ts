@@ -73,21 +73,3 @@ export const DELETE_QUOTE_LIMIT = 80;
 export function deleteQuote(text: string): string {
   return text.length > DELETE_QUOTE_LIMIT ? `${text.slice(0, DELETE_QUOTE_LIMIT)}…` : text;
 }
-
-function sameItems(left: readonly SelfMapItem[], right: readonly SelfMapItem[]): boolean {
-  return left.length === right.length && left.every((item, index) => item === right[index]);
-}
-
-/**
- * The groups, each handed back as the very group drawn before (from
- * `previous`, which this updates) when it holds the very same items, so the
- * groups a keystroke did not touch skip drawing.
- */
-export function keepUnchangedGroups(groups: readonly ItemGroup[], previous: Map<SelfMapCategory, ItemGroup>): ItemGroup[] {
-  return groups.map((group) => {
-    const before = previous.get(group.category);
-    const kept = before !== undefined && sameItems(before.items, group.items) ? before : group;
-    previous.set(group.category, kept);
-    return kept;
-  });
-}

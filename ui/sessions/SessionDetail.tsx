@@ -14,6 +14,7 @@ import { NoteCard } from './NoteCard';
 import { reflectOnNote } from './reflection';
 import { isDone, nextSession, notesOf } from './route';
 import { addSessionEntry, setSessionDone } from './updates';
+import { useWritingField } from './useWritingField';
 
 export interface SessionDetailProps {
   readonly data: AppData;
@@ -51,9 +52,8 @@ export function SessionDetail({ data, update, session, sessions, onSelect, notes
   const taskKey = reflectionTaskKey(session.id);
   const taskStatus = useTask(taskKey)?.status;
   const reflecting = taskStatus === 'running';
-  const [text, setText] = useState('');
+  const { ref: writingRef, onInput: onWritingInput, hasWriting, read: readWriting, clear: clearWriting } = useWritingField();
   const [error, setError] = useState<string | undefined>();
-  const writing = text.trim();
   // Typing changes only the typed text: the notes, and the cards drawn for them, stay as they are.
   const notes = useMemo(() => notesOf(data.sessionEntries, session.id), [data.sessionEntries, session.id]);
   const items = data.selfMap.items;
@@ -69,11 +69,15 @@ export function SessionDetail({ data, update, session, sessions, onSelect, notes
   }, [target]);
 
   const saveNote = () => {
+    const writing = readWriting();
+    if (writing === '') return;
     update((current) => addSessionEntry(current, { sessionId: session.id, content: writing }, new Date()));
-    setText('');
+    clearWriting();
   };
 
   const reflect = () => {
+    const writing = readWriting();
+    if (writing === '') return;
     const settings = data.settings;
     setError(undefined);
     tasks.start(taskKey, async ({ signal, commit }) => {
@@ -83,7 +87,7 @@ export function SessionDetail({ data, update, session, sessions, onSelect, notes
         // Stored in the session it was asked for, even when the page has gone meanwhile.
         const note = { sessionId: session.id, content: writing, aiReflection: result.reflection, suggestedItems: result.suggestions };
         commit((current) => addSessionEntry(current, note, new Date()));
-        setText('');
+        clearWriting();
         return result;
       } catch (failure) {
         if (!isAbortError(failure)) {
@@ -114,18 +118,16 @@ export function SessionDetail({ data, update, session, sessions, onSelect, notes
           <TextArea
             id={textAreaId}
             rows={10}
-            value={text}
+            ref={writingRef}
             placeholder={t.sessions.placeholder}
             aria-label={session.title}
-            onChange={(event) => {
-              setText(event.target.value);
-            }}
+            onInput={onWritingInput}
           />
           <div className="action-row">
-            <Button variant="secondary" disabled={writing === ''} onClick={saveNote}>
+            <Button variant="secondary" disabled={!hasWriting} onClick={saveNote}>
               {t.sessions.saveNote}
             </Button>
-            <Button disabled={writing === '' || reflecting} onClick={reflect}>
+            <Button disabled={!hasWriting || reflecting} onClick={reflect}>
               {reflecting
                 ? t.sessions.reflecting
                 : data.settings.provider === 'ollama'

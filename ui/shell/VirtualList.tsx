@@ -63,10 +63,7 @@ function VirtualListBody<Item>({ items, itemKey, renderItem, estimateSize, class
   const virtualizer = useWindowVirtualizer({
     count: items.length,
     estimateSize: () => estimateSize,
-    getItemKey: (index) => {
-      const item = items[index];
-      return item === undefined ? index : itemKey(item);
-    },
+    getItemKey: useStableKeys(items, itemKey),
     overscan: OVERSCAN,
     gap: layout.gap,
     scrollMargin: layout.top,
@@ -181,6 +178,41 @@ function VirtualListBody<Item>({ items, itemKey, renderItem, estimateSize, class
       )}
     </div>
   );
+}
+
+/**
+ * The virtualiser's key of each index, the same function for as long as the
+ * keys stay the same: a new one makes it place every item again, which a
+ * keystroke in one card of a long list (a new list, the same keys) must not.
+ */
+function useStableKeys<Item>(items: readonly Item[], itemKey: (item: Item) => string): (index: number) => string | number {
+  const [keyed, setKeyed] = useState(() => keysOf(items, itemKey));
+  if (keyed.items === items && keyed.itemKey === itemKey) return keyed.getItemKey;
+  const next = keyed.itemKey === itemKey && sameKeys(keyed.items, items, itemKey) ? { ...keyed, items } : keysOf(items, itemKey);
+  setKeyed(next);
+  return next.getItemKey;
+}
+
+function keysOf<Item>(items: readonly Item[], itemKey: (item: Item) => string) {
+  return {
+    items,
+    itemKey,
+    getItemKey: (index: number): string | number => {
+      const item = items[index];
+      return item === undefined ? index : itemKey(item);
+    },
+  };
+}
+
+function sameKeys<Item>(before: readonly Item[], after: readonly Item[], itemKey: (item: Item) => string): boolean {
+  if (before === after) return true;
+  if (before.length !== after.length) return false;
+  for (let index = 0; index < after.length; index += 1) {
+    const old = before[index] as Item;
+    const now = after[index] as Item;
+    if (old !== now && itemKey(old) !== itemKey(now)) return false;
+  }
+  return true;
 }
 
 /** The id's place in the list: where it was last time if still there, else looked up. */

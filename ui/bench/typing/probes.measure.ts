@@ -5,7 +5,8 @@
 // transparent), the other cards in the accessibility tree (hidden from it),
 // the autosave (typed in words, so saves run, with and without saving). In
 // the window also: no accessibility bus (NO_AT_BRIDGE=1), no compositing
-// (WEBKIT_DISABLE_COMPOSITING_MODE=1). Run by
+// (WEBKIT_DISABLE_COMPOSITING_MODE=1), painting on the CPU instead of the
+// GL device (WEBKIT_SKIA_ENABLE_CPU_RENDERING=1). Run by
 // `NIVRA_TYPING_PROBES=1 bench/selfmap-typing.sh`; prints figures only.
 import { afterAll, it } from 'vitest';
 import type { AppData } from '../../document/types';
@@ -139,6 +140,13 @@ it('probes the window', async () => {
   await probeAll(
     await WindowDriver.start({ WEBKIT_DISABLE_COMPOSITING_MODE: '1' }),
     'Desktop window, compositing off (WEBKIT_DISABLE_COMPOSITING_MODE=1)',
+    false,
+  );
+  // Without a GPU, WebKit's painting on the GL device keeps the software GL's
+  // shader compiler busy; painting on the CPU leaves GL to the compositor.
+  await probeAll(
+    await WindowDriver.start({ WEBKIT_SKIA_ENABLE_CPU_RENDERING: '1' }),
+    'Desktop window, painting on the CPU (WEBKIT_SKIA_ENABLE_CPU_RENDERING=1)',
     false,
   );
 });
