@@ -5,7 +5,7 @@
 // texts added one by one keep growing lists beside it.
 
 import { WordFolder, wordsOf } from './fold';
-import { addPosting, eachFrozenDoc, type FrozenPostings, type GrowingPostings } from './postings';
+import { addPosting, eachFrozenDoc, frozenWordRange, type FrozenPostings, type GrowingPostings } from './postings';
 import type { SearchQuery } from './query';
 import { SEARCH_KINDS, type SearchKind } from './sources';
 
@@ -170,9 +170,12 @@ export class InvertedIndex {
       masks[doc] = (masks[doc] ?? 0) | bit;
     };
     query.words.forEach((word, term) => {
-      this.eachDocWithPrefix(word, (doc) => {
-        mark(doc, 1 << term);
-      });
+      this.markFrozen(word, 1 << term, touched);
+      for (const grown of this.wordsStartingWith(word)) {
+        const list = this.postings.get(grown);
+        if (typeof list === 'number') mark(list, 1 << term);
+        else if (list !== undefined) for (const doc of list) mark(doc, 1 << term);
+      }
     });
     query.phrases.forEach((phrase, index) => {
       const bit = 1 << (query.words.length + index);
@@ -181,6 +184,25 @@ export class InvertedIndex {
     const hits = this.rank(touched, limit);
     for (const doc of touched) masks[doc] = 0;
     return hits;
+  }
+
+  /**
+   * Marks the frozen texts holding a word that starts with `prefix`: the
+   * runs of one word after another lie side by side, read in one loop (a
+   * two-letter prefix touches much of a large document).
+   */
+  private markFrozen(prefix: string, bit: number, touched: number[]): void {
+    if (this.frozen === undefined) return;
+    const { starts, docs } = this.frozen;
+    const [first, end] = frozenWordRange(this.frozen, prefix);
+    const { kinds, masks } = this;
+    for (let at = starts[first] ?? 0, last = starts[end] ?? 0; at < last; at += 1) {
+      const doc = docs[at] ?? 0;
+      if (kinds[doc] === 0) continue;
+      const mask = masks[doc] ?? 0;
+      if (mask === 0) touched.push(doc);
+      masks[doc] = mask | bit;
+    }
   }
 
   /** Texts whose words hold the phrase's words one after another, each as a prefix. */
@@ -225,10 +247,15 @@ export function holdsPhrase(text: string, phrase: readonly string[]): boolean {
   return false;
 }
 
-function bitCount(mask: number): number {
+/** Set bits of each byte: ranking compares many texts' counts of matched terms. */
+const BITS_IN_BYTE = Uint8Array.from({ length: 256 }, (_, byte) => {
   let bits = 0;
-  for (let rest = mask; rest !== 0; rest &= rest - 1) bits += 1;
+  for (let rest = byte; rest !== 0; rest &= rest - 1) bits += 1;
   return bits;
+});
+
+function bitCount(mask: number): number {
+  return (BITS_IN_BYTE[mask & 255] ?? 0) + (BITS_IN_BYTE[(mask >> 8) & 255] ?? 0);
 }
 
 /**

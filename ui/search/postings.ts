@@ -67,13 +67,20 @@ function lowerBound(words: readonly string[], prefix: string): number {
   return low;
 }
 
+/** The words of frozen postings that start with `prefix`: word numbers from the first up to the second. */
+export function frozenWordRange(postings: FrozenPostings, prefix: string): [number, number] {
+  const { words } = postings;
+  const first = lowerBound(words, prefix);
+  let end = first;
+  while (end < words.length && (words[end] ?? '').startsWith(prefix)) end += 1;
+  return [first, end];
+}
+
 /** Calls `visit` with every text of frozen postings holding a word that starts with `prefix`. */
 export function eachFrozenDoc(postings: FrozenPostings, prefix: string, visit: (doc: number) => void): void {
-  const { words, starts, docs } = postings;
-  for (let word = lowerBound(words, prefix); word < words.length && (words[word] ?? '').startsWith(prefix); word += 1) {
-    const end = starts[word + 1] ?? 0;
-    for (let at = starts[word] ?? 0; at < end; at += 1) visit(docs[at] ?? 0);
-  }
+  const { starts, docs } = postings;
+  const [first, end] = frozenWordRange(postings, prefix);
+  for (let at = starts[first] ?? 0, last = starts[end] ?? 0; at < last; at += 1) visit(docs[at] ?? 0);
 }
 
 /** Reads texts into postings, then freezes them: the work a build hands to a worker. */
