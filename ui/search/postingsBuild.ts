@@ -38,6 +38,10 @@ export const startWorkerBuild: StartBuild = () => {
       worker.terminate();
       reject(new Error('the search index worker failed'));
     };
+    worker.onmessageerror = () => {
+      worker.terminate();
+      reject(new Error('the search index worker answered what cannot be read'));
+    };
   });
   // Failure is acted on through `finish`; until then it must not count as unhandled.
   result.catch(() => undefined);
