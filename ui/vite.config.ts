@@ -21,6 +21,8 @@ export default defineConfig({
     strictPort: true,
     headers: { 'Content-Security-Policy': developmentPolicy },
   },
+  // The search index is built in a module worker, its own file in dist/assets.
+  worker: { format: 'es' },
   preview: { host: '127.0.0.1', port: 4173, strictPort: true },
   test: {
     dir: '.',

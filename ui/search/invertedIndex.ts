@@ -1,8 +1,11 @@
 // A small inverted index over folded words: for each word, the numbers of the
 // texts holding it. Numbers only grow, so each list stays sorted; a removed
-// text is marked dead and skipped until the owner builds a fresh index.
+// text is marked dead and skipped until the owner builds a fresh index. A
+// large set of texts can be read elsewhere (a worker) and handed in frozen;
+// texts added one by one keep growing lists beside it.
 
 import { WordFolder, wordsOf } from './fold';
+import { addPosting, eachFrozenDoc, frozenWordRange, type FrozenPostings, type GrowingPostings } from './postings';
 import type { SearchQuery } from './query';
 import { SEARCH_KINDS, type SearchKind } from './sources';
 
@@ -25,9 +28,6 @@ export interface DocOwner {
   readonly kind: SearchKind;
 }
 
-/** A word's texts: one number alone (most words occur once), or the sorted list. */
-type Postings = number | number[];
-
 function grown<T extends Uint8Array | Int32Array | Float64Array>(array: T, needed: number, make: (size: number) => T): T {
   if (needed <= array.length) return array;
   const next = make(Math.max(needed, array.length * 2));
@@ -43,7 +43,9 @@ export class InvertedIndex {
   private times = new Float64Array(1024);
   private count = 0;
   private deadCount = 0;
-  private readonly postings = new Map<string, Postings>();
+  private readonly postings = new Map<string, GrowingPostings>();
+  /** Postings of texts read elsewhere, handed in at once. */
+  private frozen: FrozenPostings | undefined;
   /** Words by their first two characters, for prefix look-ups. */
   private readonly byStart = new Map<string, string[]>();
   /** Scratch space for one query, kept between queries. */
@@ -62,6 +64,20 @@ export class InvertedIndex {
 
   /** Adds a text; answers its number. */
   add(kind: SearchKind, owner: number, slot: number, time: number, text: string): number {
+    const doc = this.register(kind, owner, slot, time);
+    // Each word once per text: a list that already ends with this text is left alone.
+    this.folder.eachWord(text, (word) => {
+      if (word === '' || !addPosting(this.postings, word, doc)) return;
+      const start = word.slice(0, 2);
+      const bucket = this.byStart.get(start);
+      if (bucket === undefined) this.byStart.set(start, [word]);
+      else bucket.push(word);
+    });
+    return doc;
+  }
+
+  /** Numbers a text whose words are read elsewhere and handed in with `adopt`. */
+  register(kind: SearchKind, owner: number, slot: number, time: number): number {
     const doc = this.count;
     this.count += 1;
     this.kinds = grown(this.kinds, this.count, (size) => new Uint8Array(size));
@@ -72,27 +88,17 @@ export class InvertedIndex {
     this.owners[doc] = owner;
     this.slots[doc] = slot;
     this.times[doc] = time;
-    // Each word once per text: a list that already ends with this text is left alone.
-    this.folder.eachWord(text, (word) => {
-      if (word === '') return;
-      const list = this.postings.get(word);
-      if (list === undefined) {
-        this.postings.set(word, doc);
-        const start = word.slice(0, 2);
-        const bucket = this.byStart.get(start);
-        if (bucket === undefined) this.byStart.set(start, [word]);
-        else bucket.push(word);
-      } else if (typeof list === 'number') {
-        if (list !== doc) this.postings.set(word, [list, doc]);
-      } else if (list[list.length - 1] !== doc) {
-        list.push(doc);
-      }
-    });
     return doc;
   }
 
+  /** Takes in the postings of registered texts, read elsewhere; only once per index. */
+  adopt(frozen: FrozenPostings): void {
+    if (this.frozen !== undefined) throw new Error('the index already holds frozen postings');
+    this.frozen = frozen;
+  }
+
   /** Where the trimming of lists stands between slices. */
-  private trimming: Iterator<[string, Postings]> | undefined;
+  private trimming: Iterator<[string, GrowingPostings]> | undefined;
 
   /**
    * Gives back the room lists keep for growing, once a large build is done,
@@ -141,6 +147,7 @@ export class InvertedIndex {
 
   /** Calls `visit` for every text holding a word that starts with `prefix`. */
   private eachDocWithPrefix(prefix: string, visit: (doc: number) => void): void {
+    if (this.frozen !== undefined) eachFrozenDoc(this.frozen, prefix, visit);
     for (const word of this.wordsStartingWith(prefix)) {
       const list = this.postings.get(word);
       if (typeof list === 'number') visit(list);
@@ -163,9 +170,12 @@ export class InvertedIndex {
       masks[doc] = (masks[doc] ?? 0) | bit;
     };
     query.words.forEach((word, term) => {
-      this.eachDocWithPrefix(word, (doc) => {
-        mark(doc, 1 << term);
-      });
+      this.markFrozen(word, 1 << term, touched);
+      for (const grown of this.wordsStartingWith(word)) {
+        const list = this.postings.get(grown);
+        if (typeof list === 'number') mark(list, 1 << term);
+        else if (list !== undefined) for (const doc of list) mark(doc, 1 << term);
+      }
     });
     query.phrases.forEach((phrase, index) => {
       const bit = 1 << (query.words.length + index);
@@ -174,6 +184,25 @@ export class InvertedIndex {
     const hits = this.rank(touched, limit);
     for (const doc of touched) masks[doc] = 0;
     return hits;
+  }
+
+  /**
+   * Marks the frozen texts holding a word that starts with `prefix`: the
+   * runs of one word after another lie side by side, read in one loop (a
+   * two-letter prefix touches much of a large document).
+   */
+  private markFrozen(prefix: string, bit: number, touched: number[]): void {
+    if (this.frozen === undefined) return;
+    const { starts, docs } = this.frozen;
+    const [first, end] = frozenWordRange(this.frozen, prefix);
+    const { kinds, masks } = this;
+    for (let at = starts[first] ?? 0, last = starts[end] ?? 0; at < last; at += 1) {
+      const doc = docs[at] ?? 0;
+      if (kinds[doc] === 0) continue;
+      const mask = masks[doc] ?? 0;
+      if (mask === 0) touched.push(doc);
+      masks[doc] = mask | bit;
+    }
   }
 
   /** Texts whose words hold the phrase's words one after another, each as a prefix. */
@@ -218,10 +247,15 @@ export function holdsPhrase(text: string, phrase: readonly string[]): boolean {
   return false;
 }
 
-function bitCount(mask: number): number {
+/** Set bits of each byte: ranking compares many texts' counts of matched terms. */
+const BITS_IN_BYTE = Uint8Array.from({ length: 256 }, (_, byte) => {
   let bits = 0;
-  for (let rest = mask; rest !== 0; rest &= rest - 1) bits += 1;
+  for (let rest = byte; rest !== 0; rest &= rest - 1) bits += 1;
   return bits;
+});
+
+function bitCount(mask: number): number {
+  return (BITS_IN_BYTE[mask & 255] ?? 0) + (BITS_IN_BYTE[(mask >> 8) & 255] ?? 0);
 }
 
 /**

@@ -3,6 +3,8 @@ import { defaultAppData } from '../document/defaults';
 import { dialog, FIXED_NOW, message, report } from '../document/testFixtures';
 import type { AppData, SelfMapItem, SessionEntry } from '../document/types';
 import { LiveSearchIndex, SLICE_MS, type SearchAnswer } from './liveIndex';
+import type { FrozenPostings } from './postings';
+import { startBuildInPlace, type StartBuild } from './postingsBuild';
 import { parseQuery } from './query';
 
 function note(id: string, content: string, aiReflection?: string, createdAt = '2026-02-01T00:00:00.000Z'): SessionEntry {
@@ -18,7 +20,7 @@ function withItems(data: AppData, items: readonly SelfMapItem[]): AppData {
 }
 
 /** An index whose slices run when the test says; each look at the clock moves it by `tick` ms. */
-function manualIndex(tick = 0) {
+function manualIndex(tick = 0, startBuild: StartBuild = () => undefined) {
   const waiting: (() => void)[] = [];
   let time = 0;
   const index = new LiveSearchIndex(
@@ -26,6 +28,7 @@ function manualIndex(tick = 0) {
       waiting.push(work);
     },
     () => (time += tick),
+    startBuild,
   );
   return {
     index,
@@ -211,5 +214,65 @@ describe('the live search index', () => {
     expect(search(index, 'img onerror')).toEqual(['selfmap:self_3']);
     expect(search(index, '.*')).toEqual([]);
     expect(search(index, 'fear '.repeat(2000))).toHaveLength(3);
+  });
+
+  describe('with the words read away from the page', () => {
+    const messages = Array.from({ length: 3000 }, (_, n) =>
+      message(`msg_${String(n)}`, n % 3 === 0 ? `Müde again ${String(n)}, "old fear"` : `line ${String(n)} about Straße and ёлка`),
+    );
+    const large: AppData = {
+      ...withItems(base, [item('self_1', 'old fear returns'), item('self_2', 'fear of the old')]),
+      sessionEntries: [note('entry_1', 'Tired of the old fear', 'Maybe müde')],
+      dialogs: [dialog({ parsedMessages: messages })],
+    };
+    const queries = ['mude', 'mue', 'old fear', '"old fear"', 'strasse', 'елк', 'line 299', 'nothing'];
+
+    it('answers as an index read in place, and keeps changes made while the build was away', async () => {
+      const here = manualIndex();
+      here.index.follow(large);
+      here.finish();
+      const away = manualIndex(0, startBuildInPlace);
+      away.index.follow(large);
+      expect(away.index.building).toBe(true);
+      away.finish();
+      // An edit while the postings are on their way.
+      const edited = withItems(large, [item('self_1', 'new hope'), large.selfMap.items[1] as SelfMapItem]);
+      away.index.follow(edited);
+      await Promise.resolve();
+      away.finish();
+      expect(away.index.building).toBe(false);
+      here.index.follow(edited);
+      for (const query of [...queries, 'hope']) expect(search(away.index, query), query).toEqual(search(here.index, query));
+      expect(search(away.index, 'hope')).toEqual(['selfmap:self_1']);
+      expect(away.index.counts).toEqual(here.index.counts);
+    });
+
+    it('reads the texts in place when the build away fails, and drops a build overtaken by a restore', async () => {
+      const failing: StartBuild = () => ({ add: () => undefined, finish: () => Promise.reject(new Error('no worker')), cancel: () => undefined });
+      const { index, finish } = manualIndex(0, failing);
+      index.follow(large);
+      finish();
+      await Promise.resolve();
+      finish();
+      expect(index.building).toBe(false);
+      expect(search(index, 'mude', 1)).toEqual(['reflection:entry_1', 'message:msg_2997@2998']);
+
+      let cancelled = 0;
+      let resolveLate: (value: FrozenPostings) => void = () => undefined;
+      const late: StartBuild = () => ({
+        add: () => undefined,
+        finish: () => new Promise((resolve) => { resolveLate = resolve; }),
+        cancel: () => { cancelled += 1; },
+      });
+      const restored = manualIndex(0, late);
+      restored.index.follow(large);
+      restored.finish();
+      restored.index.follow(withItems(defaultAppData(FIXED_NOW, 'de'), [item('self_r', 'Stille')]));
+      expect(cancelled).toBe(1);
+      resolveLate({ words: ['mude'], starts: Int32Array.of(0, 1), docs: Int32Array.of(0) });
+      await Promise.resolve();
+      expect(search(restored.index, 'mude')).toEqual([]);
+      expect(search(restored.index, 'stille')).toEqual(['selfmap:self_r']);
+    });
   });
 });

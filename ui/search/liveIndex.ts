@@ -2,11 +2,15 @@
 // new document by comparing records by identity (updates share the records
 // they leave alone), so an edit re-indexes one record, and it builds in
 // slices of a few milliseconds so that the page stays responsive while a
-// large document is read. A document replaced whole (a restore, "Delete
-// everything") gets a fresh index: nothing of the old one is kept.
+// large document is read: where a worker can run, the slices only hand the
+// texts to it, and the worker does the folding. A document replaced whole (a
+// restore, "Delete everything") gets a fresh index: nothing of the old one is
+// kept.
 
 import type { AppData, DialogImport, DialogReport, ParsedMessage, SelfMapItem, SessionEntry } from '../document/types';
 import { InvertedIndex, type KindHits } from './invertedIndex';
+import type { FrozenPostings } from './postings';
+import { startWorkerBuild, type PostingsBuild, type StartBuild } from './postingsBuild';
 import type { SearchQuery } from './query';
 import { findingsOf, SEARCH_KINDS, timeOf, type Finding, type SearchKind, type SearchSource } from './sources';
 
@@ -48,6 +52,8 @@ export interface BuildFigures {
   readonly lastBuildMs: number;
   readonly longestSliceMs: number;
   readonly slices: number;
+  /** The words were read in a worker, not in the slices. */
+  readonly away: boolean;
 }
 
 /** Runs `work` soon, after the page has had its turn. */
@@ -55,9 +61,17 @@ export type Yield = (work: () => void) => void;
 
 interface Handle {
   source: SearchSource;
+  /** The source's time (a message adds its place in the dialog). */
+  time: number;
   readonly owner: number;
   readonly docs: number[];
   cancelled: boolean;
+}
+
+/** A build away from the page, and whether all its texts were handed over. */
+interface Away {
+  readonly build: PostingsBuild;
+  finishing: boolean;
 }
 
 /** The slice of work that adds a record's texts; answers true when done. */
@@ -96,11 +110,14 @@ export class LiveSearchIndex {
   private compacting = false;
   /** When the current build in slices began; undefined while none runs. */
   private buildStart: number | undefined;
-  private buildFigures: BuildFigures = { lastBuildMs: 0, longestSliceMs: 0, slices: 0 };
+  private buildFigures: BuildFigures = { lastBuildMs: 0, longestSliceMs: 0, slices: 0, away: false };
+  /** The build the slices hand their texts to, while one runs. */
+  private away: Away | undefined;
 
   constructor(
     private readonly yieldNow: Yield = yieldToPage(),
     private readonly now: () => number = () => performance.now(),
+    private startBuild: StartBuild = startWorkerBuild,
   ) {}
 
   /** Counts changes of what a search would find; the view searches again when it moves. */
@@ -119,7 +136,7 @@ export class LiveSearchIndex {
 
   /** Whether texts are still waiting to be read. */
   get building(): boolean {
-    return this.jobs.length > 0;
+    return this.jobs.length > 0 || this.away !== undefined;
   }
 
   get figures(): BuildFigures {
@@ -167,7 +184,14 @@ export class LiveSearchIndex {
     }
     // Small changes (an edit, a new note) are read at once; a long queue in slices.
     if (!this.sliceScheduled && this.waitingParts() <= SMALL_CHANGE_PARTS) this.runJobs(Number.POSITIVE_INFINITY);
-    else this.scheduleSlice();
+    else {
+      // One build away from the page per index: its postings are handed in whole.
+      if (this.away === undefined && this.index.size === 0 && this.index.dead === 0) {
+        const build = this.startBuild();
+        if (build !== undefined) this.away = { build, finishing: false };
+      }
+      this.scheduleSlice();
+    }
     this.changed();
   }
 
@@ -234,6 +258,8 @@ export class LiveSearchIndex {
 
   private reset(): void {
     this.compacting = false;
+    this.away?.build.cancel();
+    this.away = undefined;
     for (const handle of this.handles) if (handle !== undefined) handle.cancelled = true;
     this.index = this.freshIndex();
     this.handles = [];
@@ -267,6 +293,7 @@ export class LiveSearchIndex {
       const messages = handle.source.kind === 'dialog' ? handle.source.record.parsedMessages : undefined;
       if (dialog !== undefined && dialog.parsedMessages === messages) {
         handle.source = { kind: 'dialog', record: dialog };
+        handle.time = timeOf(dialog.createdAt);
         continue;
       }
       removedMessages ||= (messages?.length ?? 0) > 0;
@@ -280,7 +307,7 @@ export class LiveSearchIndex {
   }
 
   private addHandle(source: SearchSource): Handle {
-    const handle: Handle = { source, owner: this.handles.length, docs: [], cancelled: false };
+    const handle: Handle = { source, time: baseTimeOf(source), owner: this.handles.length, docs: [], cancelled: false };
     this.handles.push(handle);
     this.jobs.push({ handle, next: 0 });
     return handle;
@@ -297,42 +324,83 @@ export class LiveSearchIndex {
     this.sliceScheduled = true;
     if (this.buildStart === undefined) {
       this.buildStart = this.now();
-      this.buildFigures = { lastBuildMs: 0, longestSliceMs: 0, slices: 0 };
+      this.buildFigures = { lastBuildMs: 0, longestSliceMs: 0, slices: 0, away: this.away !== undefined };
     }
     this.yieldNow(() => {
       this.sliceScheduled = false;
       const start = this.now();
       const until = start + SLICE_MS;
       this.runJobs(until);
+      if (this.jobs.length === 0 && this.away !== undefined && !this.away.finishing) this.finishAway(this.away);
       // A build in slices has ended: give back the room its lists kept for
       // growing, in slices too.
       if (this.jobs.length === 0 && !this.index.compact(() => this.now() >= until)) this.compacting = true;
       else this.compacting = false;
-      const end = this.now();
-      const { longestSliceMs, slices } = this.buildFigures;
-      this.buildFigures = { lastBuildMs: end - (this.buildStart ?? start), longestSliceMs: Math.max(longestSliceMs, end - start), slices: slices + 1 };
-      if (this.jobs.length === 0 && !this.compacting) this.buildStart = undefined;
+      this.sliceDone(start);
       this.changed();
       this.scheduleSlice();
     });
   }
 
+  private sliceDone(start: number): void {
+    const end = this.now();
+    const { longestSliceMs, slices } = this.buildFigures;
+    this.buildFigures = { ...this.buildFigures, lastBuildMs: end - (this.buildStart ?? start), longestSliceMs: Math.max(longestSliceMs, end - start), slices: slices + 1 };
+    if (this.jobs.length === 0 && !this.compacting && this.away === undefined) this.buildStart = undefined;
+  }
+
+  /** All texts are handed over: the postings come back, or the texts are read here after all. */
+  private finishAway(away: Away): void {
+    away.finishing = true;
+    const take = (frozen: FrozenPostings) => {
+      if (this.away !== away) return;
+      const start = this.now();
+      this.away = undefined;
+      this.index.adopt(frozen);
+      this.sliceDone(start);
+      this.changed();
+    };
+    const readHere = () => {
+      if (this.away !== away) return;
+      this.startBuild = () => undefined;
+      const data = this.following;
+      this.reset();
+      if (data !== undefined) this.follow(data);
+    };
+    away.build.finish().then(take, readHere);
+  }
+
   /** Adds texts from the queue until it is empty or the time is up. */
   private runJobs(until: number): void {
-    while (this.jobs.length > 0) {
+    // While a build runs away from the page, texts are only numbered here and handed over.
+    const away = this.away !== undefined && !this.away.finishing ? this.away : undefined;
+    const handedDocs: number[] = [];
+    const handedTexts: string[] = [];
+    jobs: while (this.jobs.length > 0) {
       const job = this.jobs[0] as Job;
       const { handle } = job;
       const parts = partsOf(handle.source);
       if (handle.cancelled) job.next = parts;
       while (job.next < parts) {
-        const text = textOf(handle.source, job.next);
-        if (text !== '') handle.docs.push(this.index.add(kindOf(handle.source, job.next), handle.owner, job.next, timeAt(handle.source, job.next), text));
+        const slot = job.next;
+        const text = textOf(handle.source, slot);
+        const time = handle.source.kind === 'dialog' ? handle.time + slot : handle.time;
+        if (text !== '' && away !== undefined) {
+          const doc = this.index.register(kindOf(handle.source, slot), handle.owner, slot, time);
+          handle.docs.push(doc);
+          handedDocs.push(doc);
+          handedTexts.push(text);
+        } else if (text !== '') {
+          handle.docs.push(this.index.add(kindOf(handle.source, slot), handle.owner, slot, time, text));
+        }
         job.next += 1;
-        // Texts run from a word to a long note: the clock is read after each.
-        if (this.now() >= until) return;
+        // Texts run from a word to a long note: the clock is read after each
+        // one folded here; handing texts over is cheap, so only now and then.
+        if ((away === undefined || handedDocs.length % 32 === 0) && this.now() >= until) break jobs;
       }
       this.jobs.shift();
     }
+    if (away !== undefined && handedDocs.length > 0) away.build.add(Int32Array.from(handedDocs), handedTexts);
   }
 
   private changed(): void {
@@ -380,15 +448,13 @@ function kindOf(source: SearchSource, slot: number): SearchKind {
   }
 }
 
-/** How recent a text is; later messages of a dialog count as newer. */
-function timeAt(source: SearchSource, slot: number): number {
+/** How recent a record is; its dialog's later messages count as newer by their place. */
+function baseTimeOf(source: SearchSource): number {
   switch (source.kind) {
-    case 'entry':
-      return timeOf(source.record.createdAt);
     case 'item':
       return timeOf(source.record.updatedAt);
+    case 'entry':
     case 'dialog':
-      return timeOf(source.record.createdAt) + slot;
     case 'report':
       return timeOf(source.record.createdAt);
   }

@@ -1,7 +1,9 @@
 // The search index on the benchmark document, in Node (the V8 of Chromium):
 // build time against the document's load in the same run, the longest slice
 // of the build, heap before and after against the size of the text indexed,
-// and the time from a query to its results (ranked, resolved, excerpts cut)
+// for the build in slices on the page and for the build whose words are read
+// in a worker (the page's slices only hand texts over; the worker's reading
+// is timed here on its own), and the time from a query to its results (ranked, resolved, excerpts cut)
 // for each keystroke of five-letter queries. The same for MiniSearch, the
 // library measured against the index of our own. Prints figures and ratios.
 //
@@ -14,6 +16,8 @@ import type { AppData } from '../../document/types';
 import { excerptOf } from '../../search/excerpt';
 import { foldWord, WORD } from '../../search/fold';
 import { LiveSearchIndex } from '../../search/liveIndex';
+import { PostingsBuilder } from '../../search/postings';
+import { startBuildInPlace, type StartBuild } from '../../search/postingsBuild';
 import { parseQuery, type SearchQuery } from '../../search/query';
 import { findingsOf } from '../../search/sources';
 import { BENCH_QUERIES, searchBenchDocument } from './benchDocument';
@@ -56,9 +60,9 @@ function backendHolding(text: string): StorageBackend {
 }
 
 /** Builds the index as the page does, slice after slice; answers the total time and the longest slice. */
-function buildOwn(data: AppData): { index: LiveSearchIndex; total: number; first: number; longest: number; p95: number; slices: number } {
+function buildOwn(data: AppData, startBuild: StartBuild = () => undefined): { index: LiveSearchIndex; total: number; first: number; longest: number; p95: number; slices: number } {
   const waiting: (() => void)[] = [];
-  const index = new LiveSearchIndex((work) => { waiting.push(work); });
+  const index = new LiveSearchIndex((work) => { waiting.push(work); }, undefined, startBuild);
   const start = performance.now();
   index.follow(data);
   const first = performance.now() - start;
@@ -105,13 +109,45 @@ async function main(): Promise<void> {
   console.log(`search index · document ${mb(text.length)}: ${String(data.sessionEntries.length)} notes with reflections, ${String(data.selfMap.items.length)} Self Map items, ${String(data.dialogs.reduce((sum, dialog) => sum + dialog.parsedMessages.length, 0))} messages, ${String(texts.length)} texts, ${mb(indexedBytes)} of text in the heap`);
   console.log(`  document load (parse, normalise, purge), median of 3: ${ms(load)} (baseline)`);
 
-  // Our own index.
-  buildOwn(data); // warm-up
+  // Our own index, its words read in a worker: the heap it takes on the page.
+  buildOwn(data).index.drop(); // warm-up
+  // What the load left is dropped at the first wait after it: before measuring.
+  await Promise.resolve();
+  const awayBefore = heap();
+  const own = buildOwn(data, startBuildInPlace);
+  await Promise.resolve();
+  const ownMemory = heap() - awayBefore;
+
+  // The same built in slices on the page, words and all.
   const before = heap();
-  const own = buildOwn(data);
-  const after = heap();
-  const ownMemory = after - before;
-  console.log(`  own index: build ${ms(own.total)} = ${(own.total / load).toFixed(2)}× the load, taking in the document ${ms(own.first)}, then ${String(own.slices)} slices, longest ${ms(own.longest)} (p95 ${ms(own.p95)}); heap +${mb(ownMemory)} = ${(ownMemory / indexedBytes).toFixed(2)}× the text`);
+  const inSlices = buildOwn(data);
+  const slicesMemory = heap() - before;
+  inSlices.index.drop();
+  console.log(`  own index in slices on the page: build ${ms(inSlices.total)} = ${(inSlices.total / load).toFixed(2)}× the load, taking in the document ${ms(inSlices.first)}, then ${String(inSlices.slices)} slices, longest ${ms(inSlices.longest)} (p95 ${ms(inSlices.p95)}); heap +${mb(slicesMemory)} = ${(slicesMemory / indexedBytes).toFixed(2)}× the text`);
+
+  // Words read in a worker: the page's part (numbering and handing texts
+  // over, batch by batch) and the worker's (folding, freezing), timed apart.
+  const handed: [Int32Array, readonly string[]][] = [];
+  const collect: StartBuild = () => ({
+    add: (docs, batch) => { handed.push([docs, batch]); },
+    finish: () => new Promise(() => undefined),
+    cancel: () => undefined,
+  });
+  const handOver = buildOwn(data, collect);
+  handOver.index.drop();
+  const reads: number[] = [];
+  for (let round = 0; round < 2; round += 1) {
+    const start = performance.now();
+    const builder = new PostingsBuilder();
+    for (const [docs, batch] of handed) builder.add(docs, batch);
+    builder.finish();
+    reads.push(performance.now() - start);
+  }
+  const workerRead = Math.min(...reads);
+  handed.length = 0;
+  const total = handOver.total + workerRead;
+  console.log(`  own index, words read in a worker: build ${ms(total)} = ${(total / load).toFixed(2)}× the load, of which the page's ${String(handOver.slices)} slices handing texts over ${ms(handOver.total)}, longest ${ms(handOver.longest)} (p95 ${ms(handOver.p95)}), and the worker's reading ${ms(workerRead)}`);
+  console.log(`  own index, words read in a worker: heap on the page +${mb(ownMemory)} = ${(ownMemory / indexedBytes).toFixed(2)}× the text (goal ≤ 1.5×)`);
   const ownTimes = keystrokeTimes((query) => {
     const parsed = parseQuery(query);
     const answer = own.index.search(parsed, 10);

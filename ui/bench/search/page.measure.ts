@@ -4,6 +4,8 @@
 // slice of the build; and each keystroke of five-letter queries typed into
 // the search field, key sent to the end of the frame that shows its results,
 // against the same keys typed into a plain textarea on the same page.
+// The results are drawn in the same task as the key's input event (never
+// deferred), so the frame after the key shows the results of what was typed.
 // Run by bench/search.sh; prints figures, never fails on speed.
 import { afterAll, it } from 'vitest';
 import type { BenchDriver } from '../typing/drivers';
@@ -45,7 +47,7 @@ async function measure(driver: BenchDriver): Promise<string[]> {
   await driver.openOn(searchBenchDocument());
   const giveUp = Date.now() + 300_000;
   while (((await driver.run('return window.__nivraSearch.building || window.__nivraSearch.counts.live === 0;')) as boolean) && Date.now() < giveUp) await pause(100);
-  const build = (await driver.run('return window.__nivraSearch.figures;')) as { lastBuildMs: number; longestSliceMs: number; slices: number };
+  const build = (await driver.run('return window.__nivraSearch.figures;')) as { lastBuildMs: number; longestSliceMs: number; slices: number; away: boolean };
   const parse = (await driver.run(`
     const text = JSON.stringify(window.__nivraKeeper.state.data);
     const times = [];
@@ -54,7 +56,7 @@ async function measure(driver: BenchDriver): Promise<string[]> {
   const lines = [
     `${driver.name}: search index of a ${(parse[0] / 1e6).toFixed(1)} MB document (1,000 notes with reflections, 2,000 items, 100,000 messages)`,
     `  parsing the document's text in the page (baseline)  ${parse[1].toFixed(1)} ms`,
-    `  index build after the document opened, in ${String(build.slices)} slices  ${build.lastBuildMs.toFixed(1)} ms (${(build.lastBuildMs / parse[1]).toFixed(2)}x the parse; goal <= 1x the load), longest slice ${build.longestSliceMs.toFixed(1)} ms (goal <= 16 ms)`,
+    `  index build after the document opened, ${build.away ? 'words read in a worker, the page' : 'on the page'} in ${String(build.slices)} slices  ${build.lastBuildMs.toFixed(1)} ms (${(build.lastBuildMs / parse[1]).toFixed(2)}x the parse; goal <= 1x the load), longest slice ${build.longestSliceMs.toFixed(1)} ms (goal <= 16 ms)`,
   ];
 
   await driver.run(showPlainTextarea);

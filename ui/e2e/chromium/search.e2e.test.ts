@@ -30,6 +30,8 @@ describe.each(['en', 'ru', 'de'] as const)('search in Chromium (%s)', (language:
 
   it('finds every kind from a folded query, marks the words as text, and is clean for axe', async () => {
     const { page, search } = await open();
+    // The words were read in a worker.
+    await expect.poll(() => page.evaluate('window.__nivraSearch.building === false && window.__nivraSearch.figures.away')).toBe(true);
     await page.keyboard.press('Control+k');
     expect(await search.field.evaluate((field) => field === document.activeElement)).toBe(true);
     await page.keyboard.type(words.query.slice(0, 1));

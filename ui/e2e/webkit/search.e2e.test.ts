@@ -77,6 +77,9 @@ describe('search in the desktop window', () => {
     const t = textsFor(language);
     const words = SEARCH_CASES[language];
     await pages.openOn(searchDocument(language));
+    // The words were read in a worker, which the page's policy and scheme let run.
+    await pages.until(async () => (await session.execute('return window.__nivraSearch.building === false && window.__nivraSearch.counts.live > 0;')) === true, 'the index built');
+    expect(await session.execute('return window.__nivraSearch.figures.away;')).toBe(true);
     await searchFor(words.query.slice(0, 1));
     await pages.until(async () => (await pages.text('.search-status')) === t.search.typeMore, 'the ask for more letters');
     await session.pressKeys(...Array.from(words.query.slice(1)));
