@@ -60,8 +60,8 @@ test: setup
 
 # Long runs that `make test` keeps short: 100 kills of an autosaving window.
 soak: build
-	@cd ui && NIVRA_KILL_ROUNDS=100 NIVRA_BINARY=$(abspath $(BUILD_DIR))/src/main/nivra \
-	  npx vitest run --config vitest.e2e.config.ts e2e/webkit/killedAutosave.e2e.test.ts
+	@NIVRA_KILL_ROUNDS=100 NIVRA_BINARY=$(abspath $(BUILD_DIR))/src/main/nivra scripts/in-session.sh \
+	  bash -c 'cd ui && npx vitest run --config vitest.e2e.config.ts e2e/webkit/killedAutosave.e2e.test.ts'
 
 # Each fuzz target for FUZZ_SECONDS (default 600), one after another.
 fuzz: setup

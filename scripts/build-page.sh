@@ -8,9 +8,4 @@ if [[ -f dist/index.html ]]; then
     -o -type f -newer dist/index.html -print -quit)
   [[ -z $changed ]] && exit 0
 fi
-# Under `make test` the checks type-check the page beside the build.
-if [[ -n ${NIVRA_PAGE_TYPECHECKED:-} ]]; then
-  npx vite build --logLevel warn
-else
-  npm run --silent build
-fi
+npm run --silent build

@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # Inside the private bus and display, in the throwaway home of
-# scripts/private-home.sh: the page's unit tests, then the end-to-end tests
-# (each window file in a private session of its own) with the native tests
-# (ctest) beside them, followed by the native tests again from the sanitizer
+# scripts/private-home.sh: the page's tests (Vitest, unit and end to end), then
+# the native tests (ctest), and the native tests again from the sanitizer
 # builds when given (AddressSanitizer + UndefinedBehaviorSanitizer, which also
 # replays the fuzz corpora, then ThreadSanitizer). Each runner is a timed
 # phase (scripts/lib/phases.sh); its summary lines are kept in
@@ -58,27 +57,20 @@ quiet_runner() {
   return $status
 }
 
-# The native runners, one after another, in a chain that reports failure.
-native_tests() {
-  local status=0
-  quiet_runner "native tests" ctest --test-dir "$build" --output-on-failure --no-tests=error --timeout 600 || status=1
-  if [[ -n $asan_build ]]; then
-    quiet_runner "native tests, ASan+UBSan, fuzz corpora" scripts/sanitized-tests.sh address "$asan_build" || status=1
-  fi
-  if [[ -n $tsan_build ]]; then
-    quiet_runner "native tests, TSan" scripts/sanitized-tests.sh thread "$tsan_build" || status=1
-  fi
-  return $status
-}
-
 status=0
 runner "page unit tests" bash -c 'cd ui && npx vitest run' || status=1
-# The end-to-end files spend much of their time waiting on windows and
-# browsers, so the native tests run beside them. The window files run side by
-# side with the Chromium ones, each in a private session of its own
-# (ui/e2e/webkit/privateSession.ts).
-native_tests &
+# Headless Chromium uses neither the display nor the keyring, so its files run
+# beside the window's, which share both and run one at a time.
+e2e=(bash -c 'cd ui && npx vitest run --config vitest.e2e.config.ts "$@"' e2e)
+quiet_runner "end-to-end tests, Chromium" "${e2e[@]}" e2e/chromium e2e/fake-ollama &
 beside=$!
-runner "end-to-end tests, window and Chromium" bash -c 'cd ui && npx vitest run --config vitest.e2e.config.ts' || status=1
+runner "end-to-end tests, window" "${e2e[@]}" e2e/webkit || status=1
 wait "$beside" || status=1
+runner "native tests" ctest --test-dir "$build" --output-on-failure --no-tests=error --timeout 600 || status=1
+if [[ -n $asan_build ]]; then
+  runner "native tests, ASan+UBSan, fuzz corpora" scripts/sanitized-tests.sh address "$asan_build" || status=1
+fi
+if [[ -n $tsan_build ]]; then
+  runner "native tests, TSan" scripts/sanitized-tests.sh thread "$tsan_build" || status=1
+fi
 exit $status

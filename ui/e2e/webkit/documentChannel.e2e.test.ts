@@ -53,13 +53,10 @@ async function loadText(session: NivraSession): Promise<Outcome> {
   return (await session.executeAsync(loadInPage)) as Outcome;
 }
 
-/**
- * Every mapping or open file of a memory file of the channel, in any process
- * of the session's window (windows of tests running beside it have their own).
- */
-function channelMemoryInUse(session: NivraSession): string[] {
+/** Every mapping or open file of a memory file of the channel, in any process. */
+function channelMemoryInUse(): string[] {
   const found: string[] = [];
-  for (const pid of session.processTree()) {
+  for (const pid of readdirSync('/proc').filter((name) => /^\d+$/.test(name))) {
     try {
       if (readFileSync(`/proc/${pid}/maps`, 'utf8').includes('memfd:nivra-document')) found.push(`${pid} maps`);
       for (const fd of readdirSync(`/proc/${pid}/fd`)) {
@@ -90,7 +87,7 @@ describe('the document channel', () => {
       expect(loaded.answer === text, name).toBe(true);
       // On disk, decrypted outside Nivra: the text's own UTF-8, byte for byte.
       expect(openDataFile(session.dataFile, storedKey() ?? '') === text, name).toBe(true);
-      expect(channelMemoryInUse(session), name).toEqual([]);
+      expect(channelMemoryInUse(), name).toEqual([]);
     }
     // The script-message command by the same name takes the channel too.
     const invoked = (await session.executeAsync(`
@@ -143,7 +140,7 @@ describe('the document channel', () => {
     expect(readFileSync(session.dataFile).equals(before)).toBe(true);
     expect(generationOf(await saveText(session, '{"next":"works"}'))).toBe('number');
     expect((await loadText(session)).answer).toBe('{"next":"works"}');
-    expect(channelMemoryInUse(session)).toEqual([]);
+    expect(channelMemoryInUse()).toEqual([]);
   });
 
   it('drops a load answer that arrives after the page asked again', async () => {

@@ -242,29 +242,6 @@ export class NivraSession {
     return undefined;
   }
 
-  /**
-   * The driver and every process below it: the window's program and the
-   * processes WebKit started for it. Other windows on the machine (tests
-   * running beside this one) are not among them.
-   */
-  processTree(): number[] {
-    const root = this.driver.pid;
-    if (root === undefined) return [];
-    const children = new Map<number, number[]>();
-    for (const entry of readdirSync('/proc')) {
-      if (!/^\d+$/.test(entry)) continue;
-      try {
-        const parent = Number(procStatFields(`/proc/${entry}/stat`)[1]);
-        children.set(parent, [...(children.get(parent) ?? []), Number(entry)]);
-      } catch {
-        // ended while we looked
-      }
-    }
-    const tree = [root];
-    for (let index = 0; index < tree.length; index += 1) tree.push(...(children.get(tree[index] ?? -1) ?? []));
-    return tree;
-  }
-
   /** Where this session's data file lives. */
   get dataFile(): string { return dataFileIn(this.dataHome); }
 
