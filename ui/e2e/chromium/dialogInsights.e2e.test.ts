@@ -128,7 +128,8 @@ describe('dialog insights in Chromium', () => {
     expect(await page.locator('.rhythm-card .chart-legend li').count()).toBe(6);
     expect(await page.locator('.rhythm-card .chart-legend').textContent()).toContain('<svg onload="window.__owned=1">');
     await page.locator('.rhythm-card .length-figure .chart-table summary').click();
-    expect(await page.locator('.rhythm-card .length-figure tbody tr').count()).toBe(26);
+    // The table is drawn once the disclosure says it opened, which comes after the click.
+    await expect.poll(() => page.locator('.rhythm-card .length-figure tbody tr').count()).toBe(26);
     expect(await page.evaluate(() => document.documentElement.scrollWidth)).toBeLessThanOrEqual(800);
     await opened.screenshot('insights-many-participants-en-800');
   });
