@@ -55,6 +55,15 @@ export function pressKeys(window: { readonly id: string }, ...keys: string[]): v
   run('xdotool', 'key', '--delay', '50', ...keys);
 }
 
+/**
+ * Gives the input focus back to a window after a dialog over it closed, as a
+ * desktop's window manager does; the bare test display has none, and without
+ * it the focus stays wherever the pointer happens to be.
+ */
+export function focusWindow(window: { readonly id: string }): void {
+  run('xdotool', 'windowfocus', '--sync', window.id);
+}
+
 /** A real pointer click at a point of the window, in its own pixels (the page fills the window). */
 export function clickInWindow(window: string, x: number, y: number): void {
   run('xdotool', 'mousemove', '--window', window, String(Math.round(x)), String(Math.round(y)), 'click', '1');

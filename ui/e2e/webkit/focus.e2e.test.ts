@@ -3,7 +3,7 @@
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { mainWindow, pressKeys, waitForDialog, waitForNoDialog } from './desktop';
+import { focusWindow, mainWindow, pressKeys, waitForDialog, waitForNoDialog } from './desktop';
 import { NivraSession } from './webdriver';
 
 const TAB = '\uE004';
@@ -69,9 +69,11 @@ describe('keyboard focus in the desktop window', () => {
     await session.waitFor('.item-card');
     await tabUntil('.item-card .btn-danger');
     // The question blocks the page, and with it a WebDriver key action: press Return on the display.
-    pressKeys({ id: mainWindow() ?? '' }, 'Return');
+    const main = { id: mainWindow() ?? '' };
+    pressKeys(main, 'Return');
     pressKeys(await waitForDialog(), 'Return');
     await waitForNoDialog();
+    focusWindow(main);
     await session.waitFor('.empty-map');
     await screenshot('desktop-focus-after-delete-en');
     // Focus came back from the dialog, so WebKit does not report it as :focus-visible
